@@ -1,0 +1,131 @@
+// Video mode, window icon, capabilities and the dirty-rectangle queue.
+#include "shell/video.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "shell/app.h"
+#include "shell/config.h"
+
+SDL_Surface* screen = NULL;        // the video surface
+
+static SDL_Rect rects[MAX_RECTS];  // rectangles to update at the next flush
+static int rect_count = 0;         // MAX_RECTS means: the whole screen
+static SDL_Surface* icon = NULL;   // window icon, loaded once for the whole run
+static int icon_tried = 0;         // the icon file was looked for already
+
+// The window icon must be set before the first mode; a missing file is skipped silently.
+static void load_icon(void)
+{
+    if (icon_tried)
+        return;
+    icon_tried = 1;
+    char path[600];
+    snprintf(path, sizeof(path), "%s/gfx/win_icon.bmp", install_dir);
+    SDL_RWops* rw = SDL_RWFromFile(path, "rb");
+    if (!rw)
+        return;
+    icon = SDL_LoadBMP_RW(rw, 1);
+    if (!icon)
+        return;
+    SDL_SetColorKey(icon, SDL_SRCCOLORKEY, SDL_MapRGB(icon->format, 255, 255, 255));
+    SDL_WM_SetIcon(icon, NULL);
+}
+
+int sdl_setvideomode(int width, int height, int depth, Uint32 flags)
+{
+    (void)depth;
+    if (screen)
+        SDL_FreeSurface(screen);
+    else
+        load_icon();
+    // The handheld always ran full screen; on the desktop the setting decides.
+    if (Config.fullscreen)
+        flags |= SDL_FULLSCREEN;
+    else
+        flags &= ~(Uint32)SDL_FULLSCREEN;
+    int bpp = SDL_VideoModeOK(width, height, 16, flags);
+    if (bpp == 0) {
+        fprintf(stderr,
+                "ERR: SDL_VideoModeOK says mode %ix%ix%i is invalid...\n"
+                "trying to emulate with 16 bits depth\n",
+                width, height, 16);
+        bpp = 16;
+    }
+    screen = SDL_SetVideoMode(width, height, bpp, flags);
+    if (!screen) {
+        fprintf(stderr, "ERR: sdl_setvideomode: %s\n", SDL_GetError());
+        exit(1);
+    }
+    return 0;
+}
+
+static const char* yes_no(int flag)
+{
+    return flag ? "Yes" : "No";
+}
+
+void sdl_print_caps(void)
+{
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    printf("video hardware capabilities:\n");
+    printf("Hardware Surfaces: %s\n", yes_no(info->hw_available));
+    printf("HW_Blit (CC, A): %s (%s, %s)\n", yes_no(info->blit_hw), yes_no(info->blit_hw_CC),
+           yes_no(info->blit_hw_A));
+    printf("SW_Blit (CC, A): %s (%s, %s)\n", yes_no(info->blit_sw), yes_no(info->blit_sw_CC),
+           yes_no(info->blit_sw_A));
+    printf("HW_Fill: %s\n", yes_no(info->blit_fill));
+    printf("Video Memory: %i\n", (int)info->video_mem);
+    printf("------\n");
+}
+
+void sdl_add_rect(int x, int y, int w, int h)
+{
+    if (rect_count >= MAX_RECTS || !screen)
+        return;
+    if (x < 0) {
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        h += y;
+        y = 0;
+    }
+    if (x + w > screen->w)
+        w = screen->w - x;
+    if (y + h > screen->h)
+        h = screen->h - y;
+    if (w <= 0 || h <= 0)
+        return;
+    rects[rect_count].x = (Sint16)x;
+    rects[rect_count].y = (Sint16)y;
+    rects[rect_count].w = (Uint16)w;
+    rects[rect_count].h = (Uint16)h;
+    rect_count++;
+}
+
+void sdl_flush_rects(void)
+{
+    if (screen) {
+        if (rect_count == MAX_RECTS)
+            SDL_UpdateRect(screen, 0, 0, screen->w, screen->h);
+        else if (rect_count > 0)
+            SDL_UpdateRects(screen, rect_count, rects);
+    }
+    rect_count = 0;
+}
+
+void sdl_clear_rects(void)
+{
+    rect_count = 0;
+}
+
+int sdl_rect_count(void)
+{
+    return rect_count;
+}
+
+SDL_Rect sdl_rect_at(int index)
+{
+    return rects[index];
+}

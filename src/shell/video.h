@@ -1,0 +1,28 @@
+// Video mode and the queue of screen rectangles to update.
+#pragma once
+
+#include <SDL.h>
+
+enum { MAX_RECTS = 200 };  // a full queue means: update the whole screen
+
+extern SDL_Surface* screen;  // the video surface of the last mode change; null before
+
+// Sets a mode of 16 bits per pixel (depth is not used); full screen when the
+// configuration asks for it. A mode that cannot be set ends the program. Returns 0.
+int sdl_setvideomode(int width, int height, int depth, Uint32 flags);
+
+// Prints the video hardware capabilities (seven lines). Called once at start-up.
+void sdl_print_caps(void);
+
+// Queues one rectangle, clipped to the screen; dropped when outside or the queue is full.
+void sdl_add_rect(int x, int y, int w, int h);
+
+// Makes the queued rectangles visible (the whole screen when the queue is full), empties it.
+void sdl_flush_rects(void);
+
+// Empties the queue without updating the display. Used by the game loop.
+void sdl_clear_rects(void);
+
+// Number of queued rectangles and one of them, for the loops' own checks and the tests.
+int sdl_rect_count(void);
+SDL_Rect sdl_rect_at(int index);

@@ -1,0 +1,99 @@
+// Helpers shared by the tests.
+#include "support/testutil.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TempDir::TempDir()
+{
+    char templ[] = "/tmp/pellix-test-XXXXXX";
+    char* made = mkdtemp(templ);
+    if (!made)
+        throw std::runtime_error("mkdtemp failed");
+    path_ = made;
+}
+
+TempDir::~TempDir()
+{
+    std::string cmd = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
+    if (std::system(cmd.c_str()) != 0) {
+        // Nothing to do: a leftover folder in /tmp harms no later test.
+    }
+}
+
+static void save_env(const char* name, std::string* value, bool* had)
+{
+    const char* v = getenv(name);
+    *had = v != nullptr;
+    if (v)
+        *value = v;
+}
+
+static void restore_env(const char* name, const std::string& value, bool had)
+{
+    if (had)
+        setenv(name, value.c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+TempHome::TempHome()
+{
+    save_env("HOME", &old_home_, &had_home_);
+    save_env("XDG_CONFIG_HOME", &old_xdg_, &had_xdg_);
+    setenv("HOME", dir_.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_.path() + "/.config").c_str(), 1);
+}
+
+TempHome::~TempHome()
+{
+    restore_env("HOME", old_home_, had_home_);
+    restore_env("XDG_CONFIG_HOME", old_xdg_, had_xdg_);
+}
+
+void write_file(const std::string& path, const std::string& bytes)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), (std::streamsize)bytes.size());
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+bool file_exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+void make_dirs(const std::string& path)
+{
+    std::string cmd = "mkdir -p '" + path + "'";
+    if (std::system(cmd.c_str()) != 0)
+        throw std::runtime_error("mkdir failed: " + path);
+}
+
+std::string bytes_of(std::initializer_list<int> values)
+{
+    std::string s;
+    for (int v : values)
+        s.push_back((char)(unsigned char)v);
+    return s;
+}
+
+std::string le32(int value)
+{
+    unsigned v = (unsigned)value;
+    return bytes_of({(int)(v & 255), (int)((v >> 8) & 255), (int)((v >> 16) & 255),
+                     (int)((v >> 24) & 255)});
+}

@@ -1,0 +1,51 @@
+// Helpers shared by the tests: temporary folders, files and captured console output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A fresh folder under /tmp, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Points HOME and XDG_CONFIG_HOME at a fresh folder for the object's lifetime.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    const std::string& path() const { return dir_.path(); }
+    std::string config_home() const { return dir_.path() + "/.config"; }
+
+private:
+    TempDir dir_;
+    std::string old_home_, old_xdg_;
+    bool had_home_, had_xdg_;
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+void make_dirs(const std::string& path);
+
+// Runs fn with standard output and standard error captured; returns them.
+struct Captured {
+    std::string out, err;
+};
+template <typename F>
+Captured capture(F fn);
+
+// Byte strings from a list of numbers, for binary fixtures.
+std::string bytes_of(std::initializer_list<int> values);
+std::string le32(int value);
+
+#include "support/testutil_impl.h"
