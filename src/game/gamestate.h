@@ -1,4 +1,4 @@
-// The running game's state record, the game screen's layout, the pointer codes and the animation clocks.
+// The running game's state record, the game screen's layout and the pointer codes.
 #pragma once
 
 #include <SDL.h>
