@@ -43,6 +43,29 @@ SDL_Surface* ssur_create(int width, int height, Uint32 flags)
     return surface;
 }
 
+// The layer's BMP loader accepts some broken headers and hands back surfaces that crash
+// any blit (8 bits without a palette, say); such an image counts as unreadable.
+static int image_usable(const SDL_Surface* image)
+{
+    const SDL_PixelFormat* f = image->format;
+    if (!f || !image->pixels || image->w <= 0 || image->h <= 0)
+        return 0;
+    switch (f->BitsPerPixel) {
+    case 8:
+        return f->BytesPerPixel == 1 && f->palette && f->palette->colors &&
+               f->palette->ncolors > 0;
+    case 15:
+    case 16:
+        return f->BytesPerPixel == 2;
+    case 24:
+        return f->BytesPerPixel == 3;
+    case 32:
+        return f->BytesPerPixel == 4;
+    default:
+        return 0;
+    }
+}
+
 SDL_Surface* ssur_load(const char* file, Uint32 flags)
 {
     char path[260];
@@ -53,6 +76,10 @@ SDL_Surface* ssur_load(const char* file, Uint32 flags)
         SDL_RWops* rw = SDL_RWFromFile(path, "rb");
         if (rw)
             image = SDL_LoadBMP_RW(rw, 1);
+        if (image && !image_usable(image)) {
+            SDL_FreeSurface(image);
+            image = NULL;
+        }
     }
     if (!image) {
         fprintf(stderr, "ERR: ssur_load: file '%s/%s' not found or not enough memory\n",

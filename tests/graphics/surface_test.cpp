@@ -63,8 +63,17 @@ TEST_F(SurfaceTest, LoadedImageHasScreenFormatAndBlackNeverDraws)
 TEST_F(SurfaceTest, UnloadableFileIsOptionalOrFatal)
 {
     write_file(data.file("junk.bmp"), "BM not really an image");
+    // A header the layer still loads, as 8 bits without a palette, which no blit survives.
+    SDL_Surface* pal = SDL_CreateRGBSurface(SDL_SWSURFACE, 7, 5, 8, 0, 0, 0, 0);
+    ASSERT_EQ(SDL_SaveBMP(pal, data.file("odd.bmp").c_str()), 0);
+    SDL_FreeSurface(pal);
+    std::string odd = read_file(data.file("odd.bmp"));
+    odd.replace(14, 4, bytes_of({0xFF, 0, 0xFF, 0}));
+    odd.replace(28, 2, bytes_of({0x08, 0x90}));
+    write_file(data.file("odd.bmp"), odd);
     std::string too_long(300, 'x');
-    for (std::string file : {std::string("gfx/none.bmp"), std::string("junk.bmp"), too_long}) {
+    for (std::string file : {std::string("gfx/none.bmp"), std::string("junk.bmp"),
+                             std::string("odd.bmp"), too_long}) {
         SDL_Surface* s = reinterpret_cast<SDL_Surface*>(1);
         Captured c = capture([&] { s = ssur_load(file.c_str(), SSUR_OPTIONAL); });
         EXPECT_EQ(s, nullptr) << file;

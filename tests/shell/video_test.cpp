@@ -159,6 +159,11 @@ TEST_F(VideoTest, ModeThatCannotBeSetEndsTheProgram)
         },
         testing::ExitedWithCode(1),
         "^ERR: sdl_setvideomode: [^\n]+\n$");
+    // A mode the driver refuses is reported, tried anyway at 16 bits, and then fails.
+    EXPECT_EXIT(sdl_setvideomode(0, 0, 16, 0), testing::ExitedWithCode(1),
+                "^ERR: SDL_VideoModeOK says mode 0x0x16 is invalid...\n"
+                "trying to emulate with 16 bits depth\n"
+                "ERR: sdl_setvideomode: Invalid width or height\n$");
 }
 
 TEST_F(VideoTest, CapabilitiesAreSevenLines)
