@@ -45,7 +45,7 @@ SDL_Surface* ssur_create(int width, int height, Uint32 flags)
 
 // The layer's BMP loader accepts some broken headers and hands back surfaces that crash
 // any blit (8 bits without a palette, say); such an image counts as unreadable.
-static int image_usable(const SDL_Surface* image)
+int ssur_check(const SDL_Surface* image)
 {
     const SDL_PixelFormat* f = image->format;
     if (!f || !image->pixels || image->w <= 0 || image->h <= 0)
@@ -76,7 +76,7 @@ SDL_Surface* ssur_load(const char* file, Uint32 flags)
         SDL_RWops* rw = SDL_RWFromFile(path, "rb");
         if (rw)
             image = SDL_LoadBMP_RW(rw, 1);
-        if (image && !image_usable(image)) {
+        if (image && !ssur_check(image)) {
             SDL_FreeSurface(image);
             image = NULL;
         }

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "graphics/surface.h"
 #include "shell/app.h"
 #include "shell/config.h"
 
@@ -26,6 +27,10 @@ static void load_icon(void)
     if (!rw)
         return;
     icon = SDL_LoadBMP_RW(rw, 1);
+    if (icon && !ssur_check(icon)) {
+        SDL_FreeSurface(icon);
+        icon = NULL;
+    }
     if (!icon)
         return;
     SDL_SetColorKey(icon, SDL_SRCCOLORKEY, SDL_MapRGB(icon->format, 255, 255, 255));
@@ -42,6 +47,9 @@ static void mode_failed(void)
 int sdl_setvideomode(int width, int height, int depth, Uint32 flags)
 {
     (void)depth;
+    // The icon and the mode both need SDL's video driver.
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)
+        mode_failed();
     if (screen)
         SDL_FreeSurface(screen);
     else
@@ -51,9 +59,6 @@ int sdl_setvideomode(int width, int height, int depth, Uint32 flags)
         flags |= SDL_FULLSCREEN;
     else
         flags &= ~(Uint32)SDL_FULLSCREEN;
-    // SDL asks its video driver about modes, so the driver must be up first.
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)
-        mode_failed();
     int bpp = SDL_VideoModeOK(width, height, 16, flags);
     if (bpp == 0) {
         fprintf(stderr,

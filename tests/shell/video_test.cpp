@@ -147,6 +147,21 @@ TEST_F(VideoTest, IconIsLoadedOnceOnTheFirstModeChange)
             exit(sdl_window_icon() == NULL ? 0 : 2);
         },
         testing::ExitedWithCode(0), "^$");
+    // A damaged icon the BMP loader half accepts (8 bits, no palette) is skipped too.
+    EXPECT_EXIT(
+        {
+            make_dirs(data.file("gfx"));
+            SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 8, 0, 0, 0, 0);
+            SDL_SaveBMP(s, data.file("gfx/win_icon.bmp").c_str());
+            SDL_FreeSurface(s);
+            std::string bytes = read_file(data.file("gfx/win_icon.bmp"));
+            bytes.replace(14, 4, bytes_of({0xFF, 0, 0xFF, 0}));
+            bytes.replace(28, 2, bytes_of({0x08, 0x90}));
+            write_file(data.file("gfx/win_icon.bmp"), bytes);
+            sdl_setvideomode(64, 48, 16, 0);
+            exit(sdl_window_icon() == NULL && screen ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "^$");
 }
 
 TEST_F(VideoTest, ModeThatCannotBeSetEndsTheProgram)
