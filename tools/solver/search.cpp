@@ -1,0 +1,341 @@
+// The search: states in a store, a bucket queue by estimated total charge, and the
+// solution read back from the moves each state remembers.
+#include "search.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <chrono>
+
+#include "heuristic.h"
+#include "statekey.h"
+#include "statestore.h"
+
+// A stored state's data word: how it was reached best so far, and whether it is closed.
+// The move is enough to rebuild the state it came from, so no parent id is kept.
+namespace {
+enum {
+    D_FROM_SHIFT = 0,   // 8 bits: cell the moved marble left
+    D_TO_SHIFT = 8,     // 8 bits: cell it rests on
+    D_DIR_SHIFT = 16,   // 2 bits: direction of its last leg
+    D_CRUMBLED = 1 << 18,
+    D_CLOSED = 1 << 19,
+    D_G_SHIFT = 20,     // 12 bits: charges from the start
+    G_MAX = (1 << 12) - 1,
+};
+
+uint32_t pack(int from, int to, int last_dir, bool crumbled, int g)
+{
+    return (uint32_t)from << D_FROM_SHIFT | (uint32_t)to << D_TO_SHIFT |
+           (uint32_t)last_dir << D_DIR_SHIFT | (crumbled ? D_CRUMBLED : 0) |
+           (uint32_t)g << D_G_SHIFT;
+}
+int d_from(uint32_t d) { return (d >> D_FROM_SHIFT) & 255; }
+int d_to(uint32_t d) { return (d >> D_TO_SHIFT) & 255; }
+int d_dir(uint32_t d) { return (d >> D_DIR_SHIFT) & 3; }
+int d_g(uint32_t d) { return (int)(d >> D_G_SHIFT); }
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// The search over one level.
+class Search {
+public:
+    Search(const RulesBoard* board, const SolveOptions& options)
+        : start_(*board), options_(options), layout_(layout_of(board)), store_(layout_.key_len)
+    {
+        if (options.algo == ALGO_ASTAR)
+            heuristic_.reset(new Heuristic(*board, layout_));
+    }
+
+    SolveResult run();
+
+private:
+    static KeyLayout layout_of(const RulesBoard* board)
+    {
+        KeyLayout l;
+        key_layout_init(&l, board);
+        return l;
+    }
+    int estimate(const uint8_t* key) const
+    {
+        if (!heuristic_)
+            return 0;
+        int h = heuristic_->estimate(key);
+        // The solving move itself costs one: it ends in a rest with a figure check.
+        return h == 0 ? 1 : h;
+    }
+    bool formed(const RulesBoard* board, const uint8_t* key) const;
+    // States past the bound are never kept: the answer there is already "too many".
+    bool beyond(int f, bool* over) const
+    {
+        if (options_.bound < 0 || f <= options_.bound)
+            return false;
+        *over = true;
+        return true;
+    }
+    void push(int f, uint32_t id);
+    void note_memory();
+    bool read_solution(SolveResult* r);
+
+    RulesBoard start_;
+    SolveOptions options_;
+    KeyLayout layout_;
+    StateStore store_;
+    std::unique_ptr<Heuristic> heuristic_;
+    std::vector<std::vector<uint32_t>> buckets_;  // open states by f (A*) or g (BFS)
+    size_t queued_bytes_ = 0;                     // capacity the buckets hold
+    size_t peak_bytes_ = 0;
+
+    // The best solving move found so far: from which state, which marble, which way.
+    int goal_charge_ = -1;
+    uint32_t goal_state_ = 0;
+    int goal_from_ = 0, goal_dir_ = 0;
+};
+
+void Search::push(int f, uint32_t id)
+{
+    if ((size_t)f >= buckets_.size())
+        buckets_.resize((size_t)f + 1);
+    std::vector<uint32_t>& b = buckets_[(size_t)f];
+    size_t before = b.capacity();
+    b.push_back(id);
+    queued_bytes_ += (b.capacity() - before) * sizeof(uint32_t);
+}
+
+void Search::note_memory()
+{
+    size_t now = store_.bytes() + queued_bytes_ + buckets_.capacity() * sizeof(buckets_[0]);
+    if (now > peak_bytes_)
+        peak_bytes_ = now;
+}
+
+bool Search::formed(const RulesBoard* board, const uint8_t* key) const
+{
+    if (board->fig_places == 0)
+        return rules_board_figure_formed(board, nullptr);
+    // Only offsets that put the first place on a marble of its colour can match.
+    int colour = board->fig_colour[0];
+    for (size_t g = 0; g + 1 < layout_.group_start.size(); g++) {
+        if (layout_.slot_colour[layout_.group_start[g]] != colour)
+            continue;
+        for (int s = layout_.group_start[g]; s < layout_.group_start[g + 1]; s++)
+            if (rules_board_figure_at(board, key[s] - board->fig_delta[0]))
+                return true;
+    }
+    return false;
+}
+
+SolveResult Search::run()
+{
+    Clock::time_point t0 = Clock::now();
+    SolveResult r;
+    const int len = layout_.key_len;
+    std::vector<uint8_t> key(len + 1), child(len + 1);
+    std::vector<uint8_t> cur(len + 1);
+
+    RulesBoard board = start_;
+    key_encode(layout_, &board, key.data());
+    int h0 = estimate(key.data());
+    if (h0 >= Heuristic::INF) {
+        r.outcome = SOLVE_NONE;
+        r.seconds = since(t0);
+        return r;
+    }
+    store_.add(key.data(), pack(0, 0, 0, false, 0));
+    push(h0, 0);
+    bool board_set = false;  // board holds the state in cur
+    bool full = false;       // max_states reached
+    bool over = false;       // something lay beyond the bound
+    double last_line = 0;
+    uint64_t last_generated = 0;
+
+    for (size_t f = (size_t)h0; f < buckets_.size(); f++) {
+        if (goal_charge_ >= 0 && (size_t)goal_charge_ <= f)
+            break;
+        if (options_.bound >= 0 && f > (size_t)options_.bound) {
+            over = true;
+            break;
+        }
+        // Pushes may grow buckets_, so the bucket is looked up afresh each time.
+        while (!buckets_[f].empty()) {
+            uint32_t id = buckets_[f].back();
+            buckets_[f].pop_back();
+            uint32_t data = store_.data(id);
+            if (data & D_CLOSED)
+                continue;  // reached again more cheaply and already expanded
+            store_.set_data(id, data | D_CLOSED);
+            int g = d_g(data);
+            memcpy(key.data(), store_.key(id), (size_t)len);
+            key_apply(layout_, board_set ? cur.data() : nullptr, key.data(), &board);
+            memcpy(cur.data(), key.data(), (size_t)len);
+            board_set = true;
+            r.expanded++;
+
+            for (int s = 0; s < layout_.marbles; s++) {
+                int from = key[s];
+                for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
+                    MoveResult m;
+                    if (rules_board_move(&board, from, dir, &m) != MOVE_DONE)
+                        continue;
+                    r.generated++;
+                    int g2 = g + m.charge;
+                    key_after_move(layout_, key.data(), m, child.data());
+                    if (rules_rest_checks_figure(m.stop_kind) && formed(&board, child.data())) {
+                        if (goal_charge_ < 0 || g2 < goal_charge_) {
+                            goal_charge_ = g2;
+                            goal_state_ = id;
+                            goal_from_ = from;
+                            goal_dir_ = dir;
+                        }
+                        rules_board_unmove(&board, &m);
+                        continue;
+                    }
+                    rules_board_unmove(&board, &m);
+                    if (g2 > G_MAX) {
+                        full = true;  // beyond what a data word counts
+                        continue;
+                    }
+                    int64_t found = store_.find(child.data());
+                    bool crumbled = m.crumble != CRUMBLE_NONE;
+                    uint32_t cd = pack(m.from, m.to, m.dir, crumbled, g2);
+                    if (found >= 0) {
+                        uint32_t old = store_.data((uint32_t)found);
+                        if ((old & D_CLOSED) || d_g(old) <= g2)
+                            continue;
+                        int f2 = g2 + estimate(child.data());
+                        if (beyond(f2, &over))
+                            continue;
+                        store_.set_data((uint32_t)found, cd);
+                        push(f2, (uint32_t)found);
+                        continue;
+                    }
+                    int h = estimate(child.data());
+                    if (h >= Heuristic::INF)
+                        continue;  // the figure can no longer be formed from there
+                    if (beyond(g2 + h, &over))
+                        continue;
+                    if (store_.count() >= options_.max_states) {
+                        full = true;
+                        continue;
+                    }
+                    int64_t nid = store_.add(child.data(), cd);
+                    if (nid < 0) {
+                        full = true;
+                        continue;
+                    }
+                    push(g2 + h, (uint32_t)nid);
+                }
+            }
+            if (goal_charge_ >= 0 && (size_t)goal_charge_ <= f)
+                break;
+            if ((r.expanded & 0xffff) == 0) {
+                note_memory();
+                double t = since(t0);
+                if (options_.progress && t - last_line >= 1.0) {
+                    fprintf(stderr, "progress: %llu states, %.0f states/s\n",
+                            (unsigned long long)store_.count(),
+                            (double)(r.generated - last_generated) / (t - last_line));
+                    last_line = t;
+                    last_generated = r.generated;
+                }
+            }
+        }
+        note_memory();
+        if (buckets_[f].empty()) {
+            // A finished layer gives its memory back.
+            queued_bytes_ -= buckets_[f].capacity() * sizeof(uint32_t);
+            std::vector<uint32_t>().swap(buckets_[f]);
+        }
+    }
+    note_memory();
+
+    r.stored = store_.count();
+    if (goal_charge_ >= 0) {
+        r.outcome = SOLVE_FOUND;
+        r.optimal = goal_charge_;
+        if (!read_solution(&r)) {
+            fprintf(stderr, "ERROR: the solution could not be read back\n");
+            r.outcome = SOLVE_GAVE_UP;
+            r.optimal = -1;
+        }
+    } else if (full) {
+        r.outcome = SOLVE_GAVE_UP;
+    } else if (over) {
+        r.outcome = SOLVE_OVER_BOUND;
+    } else {
+        r.outcome = SOLVE_NONE;
+    }
+    r.peak_bytes = peak_bytes_;
+    r.seconds = since(t0);
+    return r;
+}
+
+// Walks from the solving move back to the start, rebuilding each state from the move
+// that reached it, then finds which direction made each move.
+bool Search::read_solution(SolveResult* r)
+{
+    const int len = layout_.key_len;
+    std::vector<std::vector<uint8_t>> chain;  // states from the last one back to the start
+    std::vector<uint8_t> k(store_.key(goal_state_), store_.key(goal_state_) + len);
+    uint32_t id = goal_state_;
+    for (;;) {
+        chain.push_back(k);
+        uint32_t d = store_.data(id);
+        if (id == 0)
+            break;
+        std::vector<uint8_t> prev(len + 1);
+        key_before_move(layout_, k.data(), d_from(d), d_to(d), d_dir(d),
+                        (d & D_CRUMBLED) != 0, prev.data());
+        int64_t p = store_.find(prev.data());
+        if (p < 0 || chain.size() > store_.count())
+            return false;
+        id = (uint32_t)p;
+        k.assign(prev.begin(), prev.begin() + len);
+    }
+    RulesBoard board = start_;
+    std::vector<uint8_t> child(len + 1);
+    for (size_t i = chain.size() - 1; i > 0; i--) {
+        const std::vector<uint8_t>& a = chain[i];
+        const std::vector<uint8_t>& b = chain[i - 1];
+        key_apply(layout_, nullptr, a.data(), &board);
+        int64_t bid = store_.find(b.data());
+        int64_t aid = store_.find(a.data());
+        uint32_t bd = store_.data((uint32_t)bid);
+        int charge = d_g(bd) - d_g(store_.data((uint32_t)aid));
+        bool found = false;
+        for (int dir = DIR_UP; dir <= DIR_LEFT && !found; dir++) {
+            MoveResult m;
+            if (rules_board_move(&board, d_from(bd), dir, &m) != MOVE_DONE)
+                continue;
+            key_after_move(layout_, a.data(), m, child.data());
+            if (m.charge == charge && memcmp(child.data(), b.data(), (size_t)len) == 0) {
+                r->steps.push_back({rules_board_x(d_from(bd)), rules_board_y(d_from(bd)), dir});
+                found = true;
+            }
+            rules_board_unmove(&board, &m);
+        }
+        if (!found)
+            return false;
+    }
+    r->steps.push_back({rules_board_x(goal_from_), rules_board_y(goal_from_), goal_dir_});
+    return true;
+}
+}  // namespace
+
+SolveResult solve_board(const RulesBoard* board, const SolveOptions& options)
+{
+    Search search(board, options);
+    return search.run();
+}
+
+SolveResult solve_level(const Level* level, const SolveOptions& options)
+{
+    RulesBoard board;
+    rules_board_load(&board, level);
+    return solve_board(&board, options);
+}

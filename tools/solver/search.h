@@ -1,0 +1,49 @@
+// The solver's search: the fewest charged moves that form a level's figure, by A* with
+// the relaxed estimate or by a breadth-first baseline, over the rule book's whole moves.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "game/rules.h"
+
+enum { ALGO_ASTAR = 0, ALGO_BFS = 1 };
+
+// How a search ended.
+enum {
+    SOLVE_FOUND = 0,       // an optimal solution
+    SOLVE_NONE = 1,        // every reachable state was searched: no solution
+    SOLVE_OVER_BOUND = 2,  // no solution charges bound moves or fewer
+    SOLVE_GAVE_UP = 3,     // max_states were stored before an answer
+};
+
+struct SolveOptions {
+    int algo = ALGO_ASTAR;
+    uint64_t max_states = 20000000;  // states the search may store
+    int bound = -1;                  // charges beyond this need not be searched; -1 none
+    bool progress = false;           // a line on standard error every second
+};
+
+// One player move: the marble on cell (x, y) of the map sent in dir (DIR_*).
+struct SolveStep {
+    int x, y, dir;
+};
+
+struct SolveResult {
+    int outcome = SOLVE_NONE;
+    int optimal = -1;                // charges of the solution (SOLVE_FOUND)
+    std::vector<SolveStep> steps;    // the player moves, in order
+    uint64_t expanded = 0;           // states whose moves were generated
+    uint64_t generated = 0;          // moves made, every successor counted
+    uint64_t stored = 0;             // distinct states kept
+    double seconds = 0;
+    size_t peak_bytes = 0;           // the search's own memory at its largest
+};
+
+// Searches the level as it stands (its marbles, walls and figure).
+SolveResult solve_level(const Level* level, const SolveOptions& options);
+
+// The same on a board made by rules_board_load.
+SolveResult solve_board(const RulesBoard* board, const SolveOptions& options);

@@ -1,0 +1,155 @@
+// Solver keys: marble cells grouped by colour and sorted, crumbling walls packed.
+#include "statekey.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+void key_layout_init(KeyLayout* layout, const RulesBoard* board)
+{
+    KeyLayout& l = *layout;
+    l = KeyLayout();
+    memset(l.crumble_index, NO_WALL, sizeof(l.crumble_index));
+    std::vector<int> colours;
+    for (int cell = 0; cell < RB_CELLS; cell++) {
+        if (board->marble[cell] != -1)
+            colours.push_back(board->marble[cell]);
+        // Cells ascend column by column; the map's 182 cells leave NO_WALL unused.
+        if (board->tile[cell] == TILE_CRUMBLE && rules_board_x(cell) >= 0 &&
+            rules_board_x(cell) < board->w && rules_board_y(cell) >= 0 &&
+            rules_board_y(cell) < board->h) {
+            l.crumble_index[cell] = (uint8_t)l.crumble_cell.size();
+            l.crumble_cell.push_back(cell);
+            if (board->hits[cell] > 2)
+                l.wide_walls = true;
+        }
+    }
+    std::sort(colours.begin(), colours.end());
+    l.marbles = (int)colours.size();
+    l.slot_colour = colours;
+    for (int s = 0; s < l.marbles; s++)
+        if (s == 0 || colours[s] != colours[s - 1])
+            l.group_start.push_back(s);
+    l.group_start.push_back(l.marbles);
+    int walls = (int)l.crumble_cell.size();
+    l.wall_bytes = l.wide_walls ? walls * 2 : (walls * 2 + 7) / 8;
+    l.key_len = l.marbles + l.wall_bytes;
+}
+
+int key_wall(const KeyLayout& l, const uint8_t* key, int wall)
+{
+    const uint8_t* w = key + l.marbles;
+    if (l.wide_walls)
+        return w[wall * 2] | (w[wall * 2 + 1] << 8);
+    return (w[wall / 4] >> ((wall % 4) * 2)) & 3;
+}
+
+void key_set_wall(const KeyLayout& l, uint8_t* key, int wall, int value)
+{
+    uint8_t* w = key + l.marbles;
+    if (l.wide_walls) {
+        w[wall * 2] = (uint8_t)value;
+        w[wall * 2 + 1] = (uint8_t)(value >> 8);
+        return;
+    }
+    int shift = (wall % 4) * 2;
+    w[wall / 4] = (uint8_t)((w[wall / 4] & ~(3 << shift)) | ((value & 3) << shift));
+}
+
+void key_encode(const KeyLayout& l, const RulesBoard* board, uint8_t* key)
+{
+    memset(key, 0, (size_t)l.key_len);
+    // Cells ascend, so every colour's slots come out sorted.
+    std::vector<int> next(l.group_start.begin(), l.group_start.end() - 1);
+    for (int cell = 0; cell < RB_CELLS; cell++) {
+        int colour = board->marble[cell];
+        if (colour == -1)
+            continue;
+        int g = (int)(std::lower_bound(l.slot_colour.begin(), l.slot_colour.end(), colour) -
+                      l.slot_colour.begin());
+        int group = (int)(std::upper_bound(l.group_start.begin(), l.group_start.end(), g) -
+                          l.group_start.begin()) - 1;
+        key[next[group]++] = (uint8_t)cell;
+    }
+    for (size_t wall = 0; wall < l.crumble_cell.size(); wall++) {
+        int cell = l.crumble_cell[wall];
+        int value = board->tile[cell] == TILE_CRUMBLE ? board->hits[cell] + 1 : WALL_BROKEN;
+        key_set_wall(l, key, (int)wall, value);
+    }
+}
+
+void key_apply(const KeyLayout& l, const uint8_t* old_key, const uint8_t* key,
+               RulesBoard* board)
+{
+    if (old_key) {
+        for (int s = 0; s < l.marbles; s++)
+            board->marble[old_key[s]] = -1;
+    } else {
+        memset(board->marble, -1, sizeof(board->marble));
+    }
+    for (int s = 0; s < l.marbles; s++)
+        board->marble[key[s]] = (int8_t)l.slot_colour[s];
+    for (size_t wall = 0; wall < l.crumble_cell.size(); wall++) {
+        int cell = l.crumble_cell[wall];
+        int value = key_wall(l, key, (int)wall);
+        if (value == WALL_BROKEN) {
+            board->tile[cell] = TILE_FLOOR;
+        } else {
+            board->tile[cell] = TILE_CRUMBLE;
+            board->hits[cell] = (uint8_t)(value - 1);
+        }
+    }
+}
+
+// Moves the marble in slot s to cell and keeps its colour's slots sorted.
+static void move_slot(const KeyLayout& l, uint8_t* key, int s, int cell)
+{
+    int colour = l.slot_colour[s];
+    key[s] = (uint8_t)cell;
+    while (s > 0 && l.slot_colour[s - 1] == colour && key[s - 1] > key[s]) {
+        std::swap(key[s - 1], key[s]);
+        s--;
+    }
+    while (s + 1 < l.marbles && l.slot_colour[s + 1] == colour && key[s + 1] < key[s]) {
+        std::swap(key[s + 1], key[s]);
+        s++;
+    }
+}
+
+static int slot_of(const KeyLayout& l, const uint8_t* key, int cell)
+{
+    for (int s = 0; s < l.marbles; s++)
+        if (key[s] == cell)
+            return s;
+    return -1;
+}
+
+void key_after_move(const KeyLayout& l, const uint8_t* key, const MoveResult& r, uint8_t* out)
+{
+    memcpy(out, key, (size_t)l.key_len);
+    int s = slot_of(l, out, r.from);
+    if (s >= 0)
+        move_slot(l, out, s, r.to);
+    if (r.crumble != CRUMBLE_NONE && l.crumble_index[r.crumble_cell] != NO_WALL) {
+        // A hit leaves crumble_hits - 1 further hits, stored one higher.
+        int value = r.crumble == CRUMBLE_BROKEN ? WALL_BROKEN : r.crumble_hits;
+        key_set_wall(l, out, l.crumble_index[r.crumble_cell], value);
+    }
+}
+
+void key_before_move(const KeyLayout& l, const uint8_t* key, int from, int to, int last_dir,
+                     bool crumbled, uint8_t* out)
+{
+    memcpy(out, key, (size_t)l.key_len);
+    int s = slot_of(l, out, to);
+    if (s >= 0)
+        move_slot(l, out, s, from);
+    if (crumbled) {
+        int cell = to + key_board_step(last_dir);
+        if (cell >= 0 && cell < RB_CELLS && l.crumble_index[cell] != NO_WALL) {
+            int wall = l.crumble_index[cell];
+            int value = key_wall(l, out, wall);
+            key_set_wall(l, out, wall, value == WALL_BROKEN ? 1 : value + 1);
+        }
+    }
+}

@@ -1,0 +1,54 @@
+// How a board state becomes a solver key and back: one byte per marble cell, identical
+// marbles of one colour sorted, then the hits left in every crumbling wall.
+#pragma once
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "game/rules.h"
+
+// The layout of the keys of one level.
+struct KeyLayout {
+    int marbles = 0;                  // key bytes holding marble cells
+    std::vector<int> slot_colour;     // colour of the marble in each slot
+    std::vector<int> group_start;     // first slot of each colour, colours ascending,
+                                      // and one past the last slot at the end
+    std::vector<int> crumble_cell;    // board cells of the crumbling walls, column order
+    uint8_t crumble_index[RB_CELLS];  // each cell's wall number, or NO_WALL
+    bool wide_walls = false;          // two bytes per wall (hits above 2), else two bits
+    int wall_bytes = 0;               // key bytes holding the walls
+    int key_len = 0;                  // marbles + wall_bytes
+};
+
+enum { NO_WALL = 255 };
+
+// A wall's value in a key: 0 broken, else 1 + the further hits it takes.
+enum { WALL_BROKEN = 0 };
+
+// Lays out the keys of the board's marbles and crumbling walls.
+void key_layout_init(KeyLayout* layout, const RulesBoard* board);
+
+// The key of the board as it stands.
+void key_encode(const KeyLayout& layout, const RulesBoard* board, uint8_t* key);
+
+// Sets the board to the key's marbles and walls. old_key, when not null, is the state the
+// board holds now: only its marbles are lifted, instead of clearing the whole map.
+void key_apply(const KeyLayout& layout, const uint8_t* old_key, const uint8_t* key,
+               RulesBoard* board);
+
+// The key after a move the rules made from the state of key (board cells in result).
+void key_after_move(const KeyLayout& layout, const uint8_t* key, const MoveResult& result,
+                    uint8_t* out);
+
+// The key before a move, from the key after it: the marble resting on `to` goes back to
+// `from`, and the wall beyond `to` in last_dir gets its hit back when crumbled is set.
+void key_before_move(const KeyLayout& layout, const uint8_t* key, int from, int to,
+                     int last_dir, bool crumbled, uint8_t* out);
+
+// A wall's value in the key, and setting it.
+int key_wall(const KeyLayout& layout, const uint8_t* key, int wall);
+void key_set_wall(const KeyLayout& layout, uint8_t* key, int wall, int value);
+
+// The board step of a direction: -1 up, +1 down, +-RB_H right and left.
+inline int key_board_step(int dir) { return rules_step_x(dir) * RB_H + rules_step_y(dir); }
