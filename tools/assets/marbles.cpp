@@ -40,29 +40,32 @@ const Rgb COLOURS[MARBLE_COLOURS] = {
 
 float mark_distance(int k, float u, float v)
 {
+    // Chosen to stay apart when small, most of all among red, orange, yellow and green.
+    static const float up[] = {0.0f, -0.8f, 0.82f, 0.62f, -0.82f, 0.62f};
+    static const float down[] = {0.0f, 0.8f, -0.82f, -0.62f, 0.82f, -0.62f};
     switch (k) {
     case 0:  // dot
         return sd_circle(u, v, 0.62f);
     case 1:  // ring
         return std::fabs(sd_circle(u, v, 0.62f)) - 0.24f;
-    case 2:  // square
-        return sd_box(u, v, 0.58f, 0.58f, 0.08f);
-    case 3:  // diamond
-        return (std::fabs(u) + std::fabs(v) - 0.85f) * 0.7071f;
-    case 4: {  // triangle pointing up
-        static const float tri[] = {0.0f, -0.8f, 0.82f, 0.62f, -0.82f, 0.62f};
-        return sd_polygon(u, v, tri, 3);
-    }
-    case 5:  // plus
+    case 2:  // triangle pointing down
+        return sd_polygon(u, v, down, 3);
+    case 3:  // plus
         return std::fmin(sd_box(u, v, 0.85f, 0.25f, 0), sd_box(u, v, 0.25f, 0.85f, 0));
+    case 4:  // triangle pointing up
+        return sd_polygon(u, v, up, 3);
+    case 5:  // upright bar
+        return sd_box(u, v, 0.27f, 0.85f, 0.05f);
     case 6: {  // cross
         float a = (u + v) * 0.7071f, b = (u - v) * 0.7071f;
-        return std::fmin(sd_box(a, b, 0.95f, 0.23f, 0), sd_box(a, b, 0.23f, 0.95f, 0));
+        return std::fmin(sd_box(a, b, 0.85f, 0.21f, 0), sd_box(a, b, 0.21f, 0.85f, 0));
     }
-    case 7:  // bar
+    case 7:  // flat bar
         return sd_box(u, v, 0.85f, 0.27f, 0.05f);
-    case 8:  // two dots
-        return std::fmin(sd_circle(u - 0.48f, v, 0.34f), sd_circle(u + 0.48f, v, 0.34f));
+    case 8: {  // four dots
+        float au = std::fabs(u) - 0.45f, av = std::fabs(v) - 0.45f;
+        return sd_circle(au, av, 0.27f);
+    }
     default: {  // star
         float pts[20];
         for (int i = 0; i < 10; i++) {
@@ -130,11 +133,9 @@ float marble_sample(float x, float y, float cx, float cy, float r, int k, float 
     float hx = px + 0.36f, hy = py + 0.44f;
     float tang = (hx * 0.78f - hy * 0.63f) / 0.3f, rad = (hx * 0.63f + hy * 0.78f) / 0.15f;
     float win = smooth(1.0f, 0.45f, std::sqrt(tang * tang + rad * rad));
-    // On a small marble the window would hide the mark: keep only a glint at the edge.
-    if (r < 8) {
-        float gx = px + 0.56f, gy = py + 0.56f;
-        win = smooth(0.2f, 0.05f, std::sqrt(gx * gx + gy * gy));
-    }
+    // On a small marble the window would hide the mark.
+    if (r < 8)
+        win = 0;
     float spec = std::pow(std::fmax(0.0f, dot(n, half)), 90.0f);
     float sheen = std::pow(std::fmax(0.0f, dot(n, half)), 8.0f) * 0.16f;
     c = mix(c, Rgb{1, 1, 1}, clamp01(win * 0.72f + spec));
@@ -165,7 +166,7 @@ Image make_figure()
     Image sheet(12, 120);
     for (int k = 0; k < MARBLE_COLOURS; k++) {
         Image m = img_render(12, 12, 6, [&](float x, float y, Rgb& c) {
-            return marble_sample(x, y, 6, 6, 5.8f, k, 0, 0.66f, c);
+            return marble_sample(x, y, 6, 6, 5.8f, k, 0, 0.74f, c);
         });
         img_key_sprite(m, COLOURS[k] * 0.18f, 0.45f);
         img_paste(sheet, m, 0, k * 12);

@@ -87,7 +87,7 @@ Buf click()
     add_tone(b, 0, 32, [](float) { return 2400.0f; }, pluck(0.0008f, 0.004f), 0.6f);
     add_tone(b, 0, 32, [](float) { return 950.0f; }, pluck(0.0008f, 0.007f), 0.5f);
     add_noise(b, 0, 6, [](float) { return 6000.0f; }, pluck(0.0003f, 0.0015f), 0.5f, 17);
-    finish(b, 0.6f, 8, -2.5f);
+    finish(b, 1.5f, 8, -2.5f);
     return b;
 }
 

@@ -48,10 +48,11 @@ Image crumble_of(int state, int seed, M material)
         c = material(x, y) * light;
         float crack = 0;
         if (state <= 1)
-            crack = cracks(x, y, 0.1f, seed, 1.3f) * smooth(0.5f, 0.4f, hashf(int(x / 11), int(y / 11), seed));
+            crack = cracks(x, y, 0.1f, seed, 1.5f) * smooth(0.62f, 0.5f, hashf(int(x / 11), int(y / 11), seed));
         if (state == 0)
             crack = std::fmax(cracks(x, y, 0.1f, seed, 1.4f), cracks(x + 3, y + 5, 0.2f, seed + 3, 1.2f));
-        c = mix(c, c * 0.25f, crack);
+        c = mix(c, c * 0.2f, crack);
+        c = c * (0.8f + 0.1f * state);  // worn blocks look darker
         c = mix(c, c * 0.35f, smooth(-1.2f, 0.5f, dist));
         return fill_of(dist, 0.45f);
     });
@@ -294,7 +295,7 @@ Image garden_wall(int look)
             float fx = x / 7, fy = y / 7;
             int fid;
             float fd = voronoi(fx, fy, 0, 152 + look, &fid, nullptr) * 7;
-            if (fid % 3 != 0) {
+            if (fid % 3 != 0 || look == 2) {
                 Rgb bloom = look == 1 ? rgb8(250, 246, 236) : rgb8(232, 30, 48);
                 float petal = fill_of(fd - (look == 1 ? 1.7f : 1.6f), 0.5f);
                 c = mix(c, bloom * (0.7f + 0.3f * light), petal);
