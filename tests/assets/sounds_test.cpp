@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "assetfiles.h"
 #include "support/testutil.h"
@@ -48,7 +49,8 @@ const char* const SOUNDS[] = {"teleport.wav", "select.wav", "stop.wav",  "click.
 
 TEST(Sounds, LoadThroughTheMixer)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The test driver's environment list does not always reach the tests: make sure.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
     ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 256), 0) << Mix_GetError();
     for (const char* name : SOUNDS) {
