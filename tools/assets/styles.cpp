@@ -146,7 +146,7 @@ Image metal_background()
         float row = std::floor(y / 8);
         float hx = std::fmod(x + (std::fmod(row, 2.0f) ? 4 : 0), 8.0f) - 4, hy = std::fmod(y, 8.0f) - 4;
         float hole = sd_circle(hx, hy, 1.9f);
-        Rgb plate = rgb8(30, 36, 50) * (0.9f + 0.2f * fbm(x * 0.05f, y * 0.8f, 0, 3, 91));
+        Rgb plate = rgb8(30, 36, 50);
         float rim = smooth(1.2f, 0.0f, hole) * clamp01(0.5f + (hx + hy) * 0.2f);
         c = mix(plate, rgb8(70, 82, 104), rim * 0.6f);
         c = mix(c, rgb8(10, 12, 20), fill_of(hole, 0.5f));
@@ -243,19 +243,41 @@ Rgb lawn(float x, float y, int period)
 Image garden_background()
 {
     return img_render(64, 64, 2, [](float x, float y, Rgb& c) {
-        // A garden pond: deep water with slow ripples catching the light.
+        // A garden pond: deep water with slow ripples catching the light. Every term
+        // repeats after 64 pixels so that the tiles meet without a seam.
+        const float k = 2 * 3.14159265f / 64;
         float w = fbm(x / 16, y / 16, 4, 4, 133);
-        float ripple = std::sin((x * 0.35f + y * 0.12f) + w * 12.0f);
+        float ripple = std::sin(3 * k * x + k * y + w * 12.0f);
         float depth = fbm(x / 32, y / 32, 2, 2, 134);
         c = mix(rgb8(14, 44, 60), rgb8(26, 72, 88), depth);
         c = c + rgb8(60, 110, 120) * (smooth(0.75f, 0.98f, ripple) * 0.45f);
-        // Now and then a lily pad.
+        // Now and then a lily pad, a wedge cut out of it.
         int id;
-        float pad = voronoi(x / 21.33f, y / 21.33f, 3, 135, &id, nullptr) * 21.33f;
-        if (id % 4 == 0) {
-            float d = pad - 5.0f;
-            Rgb leaf = rgb8(52, 112, 46) * (0.85f + 0.3f * fbm(x * 0.3f, y * 0.3f, 0, 2, 136));
-            c = mix(c, leaf, fill_of(d, 0.6f));
+        const float cell = 64.0f / 3;
+        float px = x / cell, py = y / cell;
+        float pad = voronoi(px, py, 3, 135, &id, nullptr) * cell;
+        if (id % 3 == 0) {
+            // The pad's centre is the nearest cell point: find the wedge by its angle.
+            float best = 1e9f, cx = 0, cy = 0;
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++) {
+                    int gx = int(std::floor(px)) + dx, gy = int(std::floor(py)) + dy;
+                    int wx = ((gx % 3) + 3) % 3, wy = ((gy % 3) + 3) % 3;
+                    float qx = gx + 0.15f + 0.7f * hashf(wx, wy, 135), qy = gy + 0.15f + 0.7f * hashf(wx, wy, 142);
+                    float d = (px - qx) * (px - qx) + (py - qy) * (py - qy);
+                    if (d < best) {
+                        best = d;
+                        cx = qx;
+                        cy = qy;
+                    }
+                }
+            float ang = std::atan2(py - cy, px - cx);
+            float wedge = std::fabs(std::remainder(ang - (id % 7), 6.2831853f));
+            float d = pad - 6.5f;
+            Rgb leaf = rgb8(58, 120, 48) * (0.85f + 0.3f * fbm(x / 4, y / 4, 16, 2, 136));
+            leaf = mix(leaf, rgb8(30, 70, 30), smooth(-2.0f, 0.0f, d));
+            if (wedge > 0.35f)
+                c = mix(c, leaf, fill_of(d, 0.6f));
         }
         return 1.0f;
     });

@@ -216,9 +216,7 @@ std::vector<float> edge_distance(const std::vector<float>& mask, int w, int h, b
 
 Image make_logo(const Face& bold)
 {
-    // The i gets a marble for its dot: the word is set with a dotless i.
-    const char* parts[] = {"Pell", "\xc4\xb1", "x"};
-    (void)parts;
+    // The i gets a marble for its dot: the word is set with a dotless i (U+0131).
     const int margin = 10;
     int pell = bold.text_width("Pell");
     GlyphMask stem = bold.glyph(0x131);
