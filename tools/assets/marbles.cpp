@@ -136,9 +136,9 @@ float marble_sample(float x, float y, float cx, float cy, float r, int k, float 
     // On a small marble the window would hide the mark.
     if (r < 8)
         win = 0;
-    float spec = std::pow(std::fmax(0.0f, dot(n, half)), 90.0f);
+    float shine = std::pow(std::fmax(0.0f, dot(n, half)), 90.0f);
     float sheen = std::pow(std::fmax(0.0f, dot(n, half)), 8.0f) * 0.16f;
-    c = mix(c, Rgb{1, 1, 1}, clamp01(win * 0.72f + spec));
+    c = mix(c, Rgb{1, 1, 1}, clamp01(win * 0.72f + shine));
     c = c + Rgb{1, 1, 1} * sheen;
     // A thin bright rim on the far side makes the edge read as glass rather than paint.
     float rim = smooth(0.35f, 0.0f, n.z) * smooth(0.1f, 0.7f, (n.x + n.y) * 0.7071f);

@@ -1,4 +1,4 @@
-// Pixels for the asset generator: colours, images, shape and noise helpers, BMP output.
+// Pixels for the asset generator: colours, images, shapes, noise, BMP output.
 #pragma once
 
 #include <cmath>

@@ -125,8 +125,8 @@ Rgb shade_ball(int i, V3 p, V3 d)
     Rgb env = r.y > 0 ? sky(r) : floor_colour(p + r * (-p.y / r.y)) * 0.7f;
     c = mix(c, env, fres);
     V3 h = norm(LIGHT - d);
-    float spec = std::pow(std::max(0.0f, dot(n, h)), 120.0f) * 1.4f + std::pow(std::max(0.0f, dot(n, h)), 12.0f) * 0.12f;
-    return c + Rgb{1, 0.97f, 0.9f} * spec;
+    float shine = std::pow(std::max(0.0f, dot(n, h)), 120.0f) * 1.4f + std::pow(std::max(0.0f, dot(n, h)), 12.0f) * 0.12f;
+    return c + Rgb{1, 0.97f, 0.9f} * shine;
 }
 
 Rgb trace(V3 o, V3 d)
