@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-enum { FIRST_SLOTS = 1 << 12, ID_BITS = 27 };
+enum { FIRST_SLOTS = 1 << 10, ID_BITS = 27 };
 static const uint32_t ID_MASK = (1u << ID_BITS) - 1;
 
 // Multiply-xorshift over eight bytes at a time; keys are short.

@@ -34,7 +34,7 @@ public:
     size_t bytes() const;
 
 private:
-    enum { BLOCK_SHIFT = 16 };  // records per arena block: 1 << BLOCK_SHIFT
+    enum { BLOCK_SHIFT = 12 };  // records per arena block: 1 << BLOCK_SHIFT
 
     uint8_t* record(uint32_t id) const
     {

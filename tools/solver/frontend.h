@@ -1,0 +1,28 @@
+// pellix-solve's command line: which levels to solve, how, and what to print.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+struct SolverCommand {
+    std::vector<std::string> files;
+    int chapter = -1;                         // 0-based; -1 every chapter
+    int level = -1;                           // 0-based; -1 every level
+    std::vector<int> difficulties{0, 1, 2, 3};
+    bool check = false;                       // verdicts decide the exit code
+    bool json = false;
+    uint64_t max_states = 20000000;
+    int algo = 0;                             // ALGO_*
+};
+
+// The usage text.
+extern const char solver_usage[];
+
+// Reads the arguments; false with *error set when they make no sense.
+bool solver_parse_args(int argc, char** argv, SolverCommand* command, std::string* error);
+
+// Loads every file with the level checker's loader and solves the levels asked for.
+// Exit code: 0, or 1 when a file cannot be played or (with --check) a level fails.
+int solver_run(const SolverCommand& command);
