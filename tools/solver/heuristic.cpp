@@ -130,76 +130,132 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
             short_of_marbles = true;
         groups_.push_back(g);
     }
+    slot_group_.assign((size_t)layout.marbles, -1);
+    for (size_t g = 0; g < groups_.size(); g++)
+        for (int s = groups_[g].first; s < groups_[g].first + groups_[g].count; s++)
+            slot_group_[(size_t)s] = (int)g;
     if (short_of_marbles)
         return;  // no placement at all
 
-    // One table per offset; offsets no marble of the start could fill are dropped, since
-    // whatever a marble can reach later it could reach from where it started.
-    std::vector<uint8_t> start_key((size_t)layout.key_len + 1);
+    // Offsets no marble of the start could fill are dropped, since whatever a marble can
+    // reach later it could reach from where it started.
+    std::vector<uint8_t> start_key((size_t)layout.key_len + 8);
     key_encode(layout, &start, start_key.data());
-    size_t per = groups_.size() * RB_CELLS;
+    size_t groups = groups_.size();
+    std::vector<std::vector<uint8_t>> kept;  // per kept offset: [g * RB_CELLS + cell]
     for (int i = 0; i < start.fig_cols; i++) {
         for (int j = 0; j < start.fig_rows; j++) {
             int at = rules_board_cell(i, j);
-            size_t base = table_.size();
-            table_.resize(base + per, FAR);
+            std::vector<uint8_t> t(groups * RB_CELLS, FAR);
             for (int k = 0; k < start.fig_places; k++) {
                 int place = at + start.fig_delta[k];
                 size_t g = 0;
                 for (int c = 0; c < (uint8_t)start.fig_colour[k]; c++)
                     g += wanted[c] ? 1 : 0;
-                uint8_t* row = &table_[base + g * RB_CELLS];
                 const uint8_t* d = &dist_[(size_t)place * RB_CELLS];
                 for (int cell = 0; cell < RB_CELLS; cell++)
-                    row[cell] = std::min(row[cell], d[cell]);
+                    t[g * RB_CELLS + cell] = std::min(t[g * RB_CELLS + cell], d[cell]);
             }
-            placement_at_.push_back(at);
-            if (placement_cost((int)placement_at_.size() - 1, start_key.data(), INF) >= INF) {
-                placement_at_.pop_back();
-                table_.resize(base);
+            // In reach: enough marbles of every colour can come to some place of it.
+            bool reachable = true;
+            for (size_t g = 0; g < groups && reachable; g++) {
+                int near = 0;
+                for (int s = groups_[g].first; s < groups_[g].first + groups_[g].count; s++)
+                    near += t[g * RB_CELLS + start_key[(size_t)s]] != FAR;
+                reachable = near >= groups_[g].places;
             }
+            if (reachable) {
+                placement_at_.push_back(at);
+                kept.push_back(std::move(t));
+            }
+        }
+    }
+    stride_ = (placement_at_.size() + 15) / 16 * 16;
+    cost_.assign(groups * RB_CELLS * stride_, (uint16_t)FAR_TERM);
+    for (size_t p = 0; p < kept.size(); p++)
+        for (size_t g = 0; g < groups; g++)
+            for (int cell = 0; cell < RB_CELLS; cell++) {
+                uint8_t v = kept[p][g * RB_CELLS + cell];
+                cost_[(g * RB_CELLS + cell) * stride_ + p] = v == FAR ? (uint16_t)FAR_TERM : v;
+            }
+    scratch_.resize(stride_);
+}
+
+uint32_t Heuristic::nearest_cost(size_t p, size_t g, const uint8_t* key) const
+{
+    const Group& gr = groups_[g];
+    uint16_t v[RB_CELLS];
+    for (int s = 0; s < gr.count; s++)
+        v[s] = costs(g, key[gr.first + s])[p];
+    std::nth_element(v, v + gr.places - 1, v + gr.count);
+    uint32_t sum = 0;
+    for (int s = 0; s < gr.places; s++)
+        sum += v[s];
+    return sum;
+}
+
+void Heuristic::add_up(const uint8_t* key, uint32_t* sum) const
+{
+    size_t n = placement_at_.size();
+    for (size_t p = 0; p < stride_; p++)
+        sum[p] = p < n ? 0u : (uint32_t)FAR_TERM;
+    for (size_t g = 0; g < groups_.size(); g++) {
+        if (!exact(g)) {
+            for (size_t p = 0; p < n; p++)
+                sum[p] += nearest_cost(p, g, key);
+            continue;
+        }
+        for (int s = groups_[g].first; s < groups_[g].first + groups_[g].count; s++) {
+            const uint16_t* c = costs(g, key[s]);
+            for (size_t p = 0; p < stride_; p++)
+                sum[p] += c[p];
         }
     }
 }
 
-// The sum over the figure's colours of the smallest distances of as many marbles of that
-// colour as it has places; stops early once the sum reaches cap.
-int Heuristic::placement_cost(int p, const uint8_t* key, int cap) const
+int Heuristic::smallest(const uint32_t* sum) const
 {
-    const uint8_t* t = &table_[(size_t)p * groups_.size() * RB_CELLS];
-    int sum = 0;
-    for (const Group& g : groups_) {
-        const uint8_t* row = t;
-        t += RB_CELLS;
-        if (g.count == g.places) {
-            for (int s = g.first; s < g.first + g.count; s++) {
-                int v = row[key[s]];
-                if (v == FAR)
-                    return INF;
-                sum += v;
-            }
-        } else {
-            // More marbles than places: only the nearest of them need to come.
-            uint8_t v[RB_CELLS];
-            for (int s = 0; s < g.count; s++)
-                v[s] = row[key[g.first + s]];
-            std::nth_element(v, v + g.places - 1, v + g.count);
-            for (int s = 0; s < g.places; s++) {
-                if (v[s] == FAR)
-                    return INF;
-                sum += v[s];
-            }
-        }
-        if (sum >= cap)
-            return sum;
-    }
-    return sum;
+    uint32_t best = FAR_TERM;
+    for (size_t p = 0; p < stride_; p++)
+        best = std::min(best, sum[p]);
+    return best >= FAR_TERM ? INF : (int)best;
 }
 
 int Heuristic::estimate(const uint8_t* key) const
 {
-    int best = INF;
-    for (int p = 0; p < (int)placement_at_.size() && best > 0; p++)
-        best = std::min(best, placement_cost(p, key, best));
-    return best;
+    if (placement_at_.empty())
+        return INF;
+    add_up(key, scratch_.data());
+    return smallest(scratch_.data());
+}
+
+void Heuristic::prepare(const uint8_t* key, Base* base) const
+{
+    base->sum.resize(stride_);
+    if (placement_at_.empty()) {
+        base->value = INF;
+        return;
+    }
+    add_up(key, base->sum.data());
+    base->value = smallest(base->sum.data());
+}
+
+int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
+                              const uint8_t* child_key) const
+{
+    int g = slot_group_[(size_t)slot];
+    if (g < 0)
+        return base.value;  // a marble the figure does not ask for
+    if (!exact((size_t)g))
+        return estimate(child_key);
+    if (placement_at_.empty())
+        return INF;
+    // The moved marble's term changes in every placement; nothing else does.
+    const uint16_t* a = costs((size_t)g, from);
+    const uint16_t* b = costs((size_t)g, to);
+    const uint32_t* sum = base.sum.data();
+    uint32_t best = FAR_TERM;
+    for (size_t p = 0; p < stride_; p++)
+        best = std::min(best, sum[p] - a[p] + b[p]);
+    return best >= FAR_TERM ? INF : (int)best;
 }

@@ -22,6 +22,19 @@ public:
     // Charges at least still needed from this state; INF for a dead state.
     int estimate(const uint8_t* key) const;
 
+    // A state's estimate kept per placement, so that each successor's costs one term:
+    // a move changes one marble's distances only.
+    struct Base {
+        std::vector<uint32_t> sum;  // per placement: every marble's term added up
+        int value = INF;            // the state's estimate
+    };
+    void prepare(const uint8_t* key, Base* base) const;
+
+    // The estimate after the marble in slot `slot` of base's state moved from cell `from`
+    // to `to`; child_key is the state after the move.
+    int estimate_after(const Base& base, int slot, int from, int to,
+                       const uint8_t* child_key) const;
+
     // Relaxed charges from a marble resting on cell `from` to resting on `to`; INF when
     // out of reach.
     int distance(int from, int to) const;
@@ -35,12 +48,30 @@ private:
         int places;        // figure places of its colour
     };
 
+    // A term out of reach: above any sum of terms in reach (100 places of 254 at most),
+    // and a hundred of them still fit 32 bits.
+    enum : uint32_t { FAR_TERM = 1u << 15 };
+
     void build_distances(const RulesBoard& start);
-    int placement_cost(int p, const uint8_t* key, int cap) const;
+    bool exact(size_t g) const { return groups_[g].count == groups_[g].places; }
+    const uint16_t* costs(size_t g, int cell) const
+    {
+        return &cost_[((size_t)g * RB_CELLS + (size_t)cell) * stride_];
+    }
+    // A colour with more marbles than places, in placement p: its nearest marbles' terms.
+    uint32_t nearest_cost(size_t p, size_t g, const uint8_t* key) const;
+    // Every placement's sum of terms into sum (stride_ entries).
+    void add_up(const uint8_t* key, uint32_t* sum) const;
+    int smallest(const uint32_t* sum) const;
 
     std::vector<uint8_t> dist_;      // [to * RB_CELLS + from], 255 out of reach
     std::vector<Group> groups_;      // colours the figure asks for
+    std::vector<int> slot_group_;    // each key slot's group, or -1 (colour not asked for)
     std::vector<int> placement_at_;  // offset cell of each kept placement
-    std::vector<uint8_t> table_;     // [(p * groups + g) * RB_CELLS + cell]: the relaxed
-                                     // distance to the nearest place of g's colour in p
+    size_t stride_ = 0;              // placements rounded up, padded with FAR_TERM
+    std::vector<uint16_t> cost_;     // [(g * RB_CELLS + cell) * stride_ + p]: the relaxed
+                                     // distance from cell to the nearest place of g's
+                                     // colour in placement p; placements side by side, so
+                                     // that one move's effect on all of them is a vector sum
+    mutable std::vector<uint32_t> scratch_;  // sums of a whole estimate
 };

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <chrono>
+#include <memory>
 
 #include "heuristic.h"
 #include "statekey.h"
@@ -46,7 +47,7 @@ double since(Clock::time_point t)
 class Search {
 public:
     Search(const RulesBoard* board, const SolveOptions& options)
-        : start_(*board), options_(options), layout_(layout_of(board)), store_(layout_.key_len)
+        : start_(*board), options_(options), layout_(layout_of(board)), store_(layout_.key_len, options.max_states)
     {
         if (options.algo == ALGO_ASTAR)
             heuristic_.reset(new Heuristic(*board, layout_));
@@ -61,13 +62,29 @@ private:
         key_layout_init(&l, board);
         return l;
     }
+    // One successor of the state being expanded, waiting for its lookup.
+    struct Child {
+        int g;           // charges from the start
+        int slot;        // the moved marble's slot in the parent's key
+        int from, to;    // its cells before and after
+        uint32_t data;   // the data word it would be stored with
+        uint64_t hash;
+    };
+
+    static int at_least_one(int h)
+    {
+        // The solving move itself costs one: it ends in a rest with a figure check.
+        return h == 0 ? 1 : h;
+    }
     int estimate(const uint8_t* key) const
+    {
+        return heuristic_ ? at_least_one(heuristic_->estimate(key)) : 0;
+    }
+    int estimate_after(const Heuristic::Base& base, const Child& c, const uint8_t* key) const
     {
         if (!heuristic_)
             return 0;
-        int h = heuristic_->estimate(key);
-        // The solving move itself costs one: it ends in a rest with a figure check.
-        return h == 0 ? 1 : h;
+        return at_least_one(heuristic_->estimate_after(base, c.slot, c.from, c.to, key));
     }
     bool formed(const RulesBoard* board, const uint8_t* key) const;
     // States past the bound are never kept: the answer there is already "too many".
@@ -87,6 +104,8 @@ private:
     KeyLayout layout_;
     StateStore store_;
     std::unique_ptr<Heuristic> heuristic_;
+    std::vector<Child> batch_;          // the successors of one state
+    std::vector<uint8_t> batch_keys_;   // and their keys
     std::vector<std::vector<uint32_t>> buckets_;  // open states by f (A*) or g (BFS)
     size_t queued_bytes_ = 0;                     // capacity the buckets hold
     size_t peak_bytes_ = 0;
@@ -135,8 +154,8 @@ SolveResult Search::run()
     Clock::time_point t0 = Clock::now();
     SolveResult r;
     const int len = layout_.key_len;
-    std::vector<uint8_t> key(len + 1), child(len + 1);
-    std::vector<uint8_t> cur(len + 1);
+    std::vector<uint8_t> key(len + KEY_SLACK), child(len + KEY_SLACK);
+    std::vector<uint8_t> cur(len + KEY_SLACK);
 
     RulesBoard board = start_;
     key_encode(layout_, &board, key.data());
@@ -148,6 +167,9 @@ SolveResult Search::run()
     }
     store_.add(key.data(), pack(0, 0, 0, false, 0));
     push(h0, 0);
+    batch_.resize((size_t)layout_.marbles * 4);
+    batch_keys_.resize(batch_.size() * (size_t)len + KEY_SLACK);
+    Heuristic::Base base;
     bool board_set = false;  // board holds the state in cur
     bool full = false;       // max_states reached
     bool over = false;       // something lay beyond the bound
@@ -176,6 +198,13 @@ SolveResult Search::run()
             board_set = true;
             r.expanded++;
 
+            if (heuristic_)
+                heuristic_->prepare(key.data(), &base);
+            // The move that would take back the one this state was reached by.
+            int back_from = (data & D_CRUMBLED) ? -1 : d_to(data);
+            int back_to = d_from(data);
+            // First every successor with its key and hash, asking for the hash slots...
+            int n = 0;
             for (int s = 0; s < layout_.marbles; s++) {
                 int from = key[s];
                 for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
@@ -184,8 +213,9 @@ SolveResult Search::run()
                         continue;
                     r.generated++;
                     int g2 = g + m.charge;
-                    key_after_move(layout_, key.data(), m, child.data());
-                    if (rules_rest_checks_figure(m.stop_kind) && formed(&board, child.data())) {
+                    uint8_t* ck = &batch_keys_[(size_t)n * len];
+                    key_after_slot_move(layout_, key.data(), s, m, ck);
+                    if (rules_rest_checks_figure(m.stop_kind) && formed(&board, ck)) {
                         if (goal_charge_ < 0 || g2 < goal_charge_) {
                             goal_charge_ = g2;
                             goal_state_ = id;
@@ -196,40 +226,58 @@ SolveResult Search::run()
                         continue;
                     }
                     rules_board_unmove(&board, &m);
+                    // Undoing the move that reached this state leads back to the state it
+                    // came from, which was expanded before it: nothing to look up.
+                    if (m.from == back_from && m.to == back_to && m.crumble == CRUMBLE_NONE)
+                        continue;
                     if (g2 > G_MAX) {
                         full = true;  // beyond what a data word counts
                         continue;
                     }
-                    int64_t found = store_.find(child.data());
-                    bool crumbled = m.crumble != CRUMBLE_NONE;
-                    uint32_t cd = pack(m.from, m.to, m.dir, crumbled, g2);
-                    if (found >= 0) {
-                        uint32_t old = store_.data((uint32_t)found);
-                        if ((old & D_CLOSED) || d_g(old) <= g2)
-                            continue;
-                        int f2 = g2 + estimate(child.data());
-                        if (beyond(f2, &over))
-                            continue;
-                        store_.set_data((uint32_t)found, cd);
-                        push(f2, (uint32_t)found);
-                        continue;
-                    }
-                    int h = estimate(child.data());
-                    if (h >= Heuristic::INF)
-                        continue;  // the figure can no longer be formed from there
-                    if (beyond(g2 + h, &over))
-                        continue;
-                    if (store_.count() >= options_.max_states) {
-                        full = true;
-                        continue;
-                    }
-                    int64_t nid = store_.add(child.data(), cd);
-                    if (nid < 0) {
-                        full = true;
-                        continue;
-                    }
-                    push(g2 + h, (uint32_t)nid);
+                    Child& c = batch_[(size_t)n++];
+                    c.g = g2;
+                    c.slot = s;
+                    c.from = m.from;
+                    c.to = m.to;
+                    c.data = pack(m.from, m.to, m.dir, m.crumble != CRUMBLE_NONE, g2);
+                    c.hash = store_.hash(ck);
+                    store_.prefetch_slot(c.hash);
                 }
+            }
+            // ...then the records those slots name...
+            for (int i = 0; i < n; i++)
+                store_.prefetch_record(batch_[(size_t)i].hash);
+            // ...and only then the lookups, by which time most of the memory is there.
+            for (int i = 0; i < n; i++) {
+                const Child& c = batch_[(size_t)i];
+                const uint8_t* ck = &batch_keys_[(size_t)i * len];
+                int64_t found = store_.find(ck, c.hash);
+                if (found >= 0) {
+                    uint32_t old = store_.data((uint32_t)found);
+                    if ((old & D_CLOSED) || d_g(old) <= c.g)
+                        continue;
+                    int f2 = c.g + estimate_after(base, c, ck);
+                    if (beyond(f2, &over))
+                        continue;
+                    store_.set_data((uint32_t)found, c.data);
+                    push(f2, (uint32_t)found);
+                    continue;
+                }
+                int h = estimate_after(base, c, ck);
+                if (h >= Heuristic::INF)
+                    continue;  // the figure can no longer be formed from there
+                if (beyond(c.g + h, &over))
+                    continue;
+                if (store_.count() >= options_.max_states) {
+                    full = true;
+                    continue;
+                }
+                int64_t nid = store_.add(ck, c.hash, c.data);
+                if (nid < 0) {
+                    full = true;
+                    continue;
+                }
+                push(c.g + h, (uint32_t)nid);
             }
             if (goal_charge_ >= 0 && (size_t)goal_charge_ <= f)
                 break;
@@ -281,24 +329,25 @@ bool Search::read_solution(SolveResult* r)
 {
     const int len = layout_.key_len;
     std::vector<std::vector<uint8_t>> chain;  // states from the last one back to the start
-    std::vector<uint8_t> k(store_.key(goal_state_), store_.key(goal_state_) + len);
+    std::vector<uint8_t> k(len + KEY_SLACK);
+    memcpy(k.data(), store_.key(goal_state_), (size_t)len);
     uint32_t id = goal_state_;
     for (;;) {
         chain.push_back(k);
         uint32_t d = store_.data(id);
         if (id == 0)
             break;
-        std::vector<uint8_t> prev(len + 1);
+        std::vector<uint8_t> prev(len + KEY_SLACK);
         key_before_move(layout_, k.data(), d_from(d), d_to(d), d_dir(d),
                         (d & D_CRUMBLED) != 0, prev.data());
         int64_t p = store_.find(prev.data());
         if (p < 0 || chain.size() > store_.count())
             return false;
         id = (uint32_t)p;
-        k.assign(prev.begin(), prev.begin() + len);
+        k = prev;
     }
     RulesBoard board = start_;
-    std::vector<uint8_t> child(len + 1);
+    std::vector<uint8_t> child(len + KEY_SLACK);
     for (size_t i = chain.size() - 1; i > 0; i--) {
         const std::vector<uint8_t>& a = chain[i];
         const std::vector<uint8_t>& b = chain[i - 1];

@@ -137,6 +137,18 @@ void key_after_move(const KeyLayout& l, const uint8_t* key, const MoveResult& r,
     }
 }
 
+void key_after_slot_move(const KeyLayout& l, const uint8_t* key, int s, const MoveResult& r,
+                         uint8_t* out)
+{
+    for (int i = 0; i < l.key_len; i += 8)
+        memcpy(out + i, key + i, 8);
+    move_slot(l, out, s, r.to);
+    if (r.crumble != CRUMBLE_NONE && l.crumble_index[r.crumble_cell] != NO_WALL) {
+        int value = r.crumble == CRUMBLE_BROKEN ? WALL_BROKEN : r.crumble_hits;
+        key_set_wall(l, out, l.crumble_index[r.crumble_cell], value);
+    }
+}
+
 void key_before_move(const KeyLayout& l, const uint8_t* key, int from, int to, int last_dir,
                      bool crumbled, uint8_t* out)
 {

@@ -41,6 +41,11 @@ void key_apply(const KeyLayout& layout, const uint8_t* old_key, const uint8_t* k
 void key_after_move(const KeyLayout& layout, const uint8_t* key, const MoveResult& result,
                     uint8_t* out);
 
+// The same when the moved marble's slot is known; key and out have eight bytes to spare
+// after the key, which is copied a word at a time.
+void key_after_slot_move(const KeyLayout& layout, const uint8_t* key, int slot,
+                         const MoveResult& result, uint8_t* out);
+
 // The key before a move, from the key after it: the marble resting on `to` goes back to
 // `from`, and the wall beyond `to` in last_dir gets its hit back when crumbled is set.
 void key_before_move(const KeyLayout& layout, const uint8_t* key, int from, int to,
