@@ -22,7 +22,8 @@ Menu* M_Crt(void)
 
 void M_Add(Menu* menu, MenuEntry* entry)
 {
-    dl_insert(&menu->entries, menu->entries.count, entry);
+    if (dl_insert(&menu->entries, menu->entries.count, entry) != 0)
+        return;  // a null entry, refused with the list's message
     if (!menu->current && entry->type != ME_SEPARATOR) {
         menu->current = entry;
         entry->fade = 0;
@@ -65,7 +66,7 @@ static void add_options(MenuEntry* entry, const char* const* texts, int count)
 {
     for (int i = 0; i < count; i++) {
         char* copy = NULL;
-        if (texts[i]) {
+        if (texts && texts[i]) {
             copy = (char*)malloc(ME_NAME_SIZE);
             if (!copy) {
                 printf("ME_Crt: Ups... not enough memory to create menu entry...\n");
