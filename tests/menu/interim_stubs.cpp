@@ -1,4 +1,7 @@
-// Interim weak stand-ins for the sound module until it lands.
+// Weak stand-ins for the sound module while src/audio/sound.cpp is not in the tree;
+// they switch themselves off once it is, so the tests then run the real module.
+// Delete this file when the sound module is in.
+#if !__has_include("audio/sound.cpp")
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -87,3 +90,5 @@ WEAK void audio_close(void)
         audio_opened = 0;
     }
 }
+
+#endif
