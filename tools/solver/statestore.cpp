@@ -51,19 +51,24 @@ static inline bool same_key(const uint8_t* a, const uint8_t* b, int len)
 // The top bits of the hash, kept in the slot: most mismatches never touch the arena.
 static uint32_t tag_of(uint64_t h) { return (uint32_t)(h >> 59) << ID_BITS; }
 
-enum : size_t { HUGE_PAGE = 2u << 20 };
+enum : size_t { HUGE_PAGE = 2u << 20, SMALL_PAGE = 4096 };
 
 PageBuffer::PageBuffer(size_t bytes)
 {
     if (bytes == 0)
         return;
-    size_t size = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    // Small buffers keep small pages: a huge page is zeroed whole when first touched.
+    size_t page = bytes >= HUGE_PAGE ? HUGE_PAGE : SMALL_PAGE;
+    size_t size = (bytes + page - 1) / page * page;
     // Address space only: pages are given when first touched.
     void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED)
         return;
-    madvise(p, size, MADV_HUGEPAGE);
+    // A large buffer may still be used only a little (the arena is reserved for the
+    // most states a search may keep), so its first huge page's worth stays small.
+    if (size > HUGE_PAGE)
+        madvise(static_cast<uint8_t*>(p) + HUGE_PAGE, size - HUGE_PAGE, MADV_HUGEPAGE);
     data_ = static_cast<uint8_t*>(p);
     size_ = size;
 }
