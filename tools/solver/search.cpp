@@ -47,7 +47,10 @@ double since(Clock::time_point t)
 class Search {
 public:
     Search(const RulesBoard* board, const SolveOptions& options)
-        : start_(*board), options_(options), layout_(layout_of(board)), store_(layout_.key_len, options.max_states)
+        : start_(*board),
+          options_(options),
+          layout_(layout_of(board)),
+          store_(layout_.key_len, options.max_states)
     {
         if (options.algo == ALGO_ASTAR)
             heuristic_.reset(new Heuristic(*board, layout_));
@@ -154,8 +157,8 @@ SolveResult Search::run()
     Clock::time_point t0 = Clock::now();
     SolveResult r;
     const int len = layout_.key_len;
-    std::vector<uint8_t> key(len + KEY_SLACK), child(len + KEY_SLACK);
-    std::vector<uint8_t> cur(len + KEY_SLACK);
+    std::vector<uint8_t> key(len + KEY_SLACK);  // the state being expanded
+    std::vector<uint8_t> cur(len + KEY_SLACK);  // the state the board holds
 
     RulesBoard board = start_;
     key_encode(layout_, &board, key.data());
@@ -165,7 +168,11 @@ SolveResult Search::run()
         r.seconds = since(t0);
         return r;
     }
-    store_.add(key.data(), pack(0, 0, 0, false, 0));
+    if (store_.add(key.data(), pack(0, 0, 0, false, 0)) < 0) {
+        r.outcome = SOLVE_GAVE_UP;  // not even room for the start
+        r.seconds = since(t0);
+        return r;
+    }
     push(h0, 0);
     batch_.resize((size_t)layout_.marbles * 4);
     batch_keys_.resize(batch_.size() * (size_t)len + KEY_SLACK);
