@@ -1,5 +1,5 @@
 // The shipped level sets: they load cleanly, every level is closed and can form its
-// figure, and every level has a written-down solution.
+// figure, and every level's written-down solution plays through the rule book.
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/dirreader.h"
+#include "game/rules.h"
 #include "leveldata/catalogue.h"
 #include "leveldata/levelset.h"
 #include "support/testutil.h"
@@ -108,7 +109,7 @@ TEST(Shipped, EverySetLoadsCleanlyAndEveryLevelIsSound)
     }
 }
 
-TEST(Shipped, EveryLevelHasAWrittenSolution)
+TEST(Shipped, EveryWrittenSolutionSolvesItsLevelOnEveryDifficulty)
 {
     for (const std::string& name : shipped_names()) {
         SCOPED_TRACE(name);
@@ -117,26 +118,44 @@ TEST(Shipped, EveryLevelHasAWrittenSolution)
         capture([&] { levelset_load_file(path.c_str(), name.c_str()); });
         const LevelSet* set = (const LevelSet*)levelset_list.tail.prev->item;
         ASSERT_NE(set->chapters, nullptr);
-        // One line per level: chapter, level (both from 0), then steps "x,yD".
+        // One line per level: chapter, level (both from 0), then steps "x,yD" (a marble's
+        // cell and the direction it is sent in: U, R, D or L).
         std::istringstream lines(read_file(PELLIX_TEST_DATA "/leveldata/solutions/" + name));
         std::set<std::pair<int, int>> covered;
         std::string line;
         while (std::getline(lines, line)) {
+            SCOPED_TRACE(line);
             std::istringstream words(line);
-            int ch = -1, lv = -1, steps = 0;
+            int ch = -1, lv = -1;
             words >> ch >> lv;
-            ASSERT_TRUE(ch >= 0 && ch < set->chapter_count && lv >= 0 && lv < set->level_count)
-                << line;
-            const Level& l = set->chapters[ch].levels[lv];
-            for (std::string step; words >> step; steps++) {
-                int x = -1, y = -1;
-                char dir = 0;
-                ASSERT_EQ(sscanf(step.c_str(), "%d,%d%c", &x, &y, &dir), 3) << line;
-                EXPECT_TRUE(x >= 0 && x < l.map_w && y >= 0 && y < l.map_h) << step;
-                EXPECT_NE(std::string("URDL").find(dir), std::string::npos) << step;
+            ASSERT_TRUE(ch >= 0 && ch < set->chapter_count && lv >= 0 && lv < set->level_count);
+            EXPECT_TRUE(covered.insert({ch, lv}).second) << "a second solution";
+            const Level& level = set->chapters[ch].levels[lv];
+            for (int difficulty = 0; difficulty < 4; difficulty++) {
+                Level board = level;
+                int32_t left = rules_allowance(set->limit_type, level.limit, difficulty, ch);
+                bool formed = false;
+                std::istringstream steps(line);
+                steps >> ch >> lv;
+                for (std::string step; steps >> step;) {
+                    int x = -1, y = -1;
+                    char dir = 0;
+                    ASSERT_EQ(sscanf(step.c_str(), "%d,%d%c", &x, &y, &dir), 3) << step;
+                    ASSERT_FALSE(formed) << "formed before " << step;
+                    size_t d = std::string("URDL").find(dir);
+                    ASSERT_NE(d, std::string::npos) << step;
+                    MoveResult r;
+                    ASSERT_EQ(rules_move(&board, x, y, (int)d, &r), MOVE_DONE) << step;
+                    formed = rules_rest_checks_figure(r.stop_kind) &&
+                             rules_figure_formed(&board, nullptr, nullptr);
+                    if (set->limit_type == 1) {
+                        ASSERT_FALSE(rules_move_runs_out(left, &r, formed))
+                            << step << " runs out on difficulty " << difficulty;
+                        left -= r.charge;
+                    }
+                }
+                EXPECT_TRUE(formed) << "difficulty " << difficulty;
             }
-            EXPECT_GT(steps, 0) << line;
-            EXPECT_TRUE(covered.insert({ch, lv}).second) << "twice: " << line;
         }
         EXPECT_EQ((int)covered.size(), set->chapter_count * set->level_count);
     }
