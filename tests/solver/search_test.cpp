@@ -52,6 +52,9 @@ const HandCase hand_cases[] = {
     {"identical_marbles", {"aaaaaaa", "a0   0a", "a     a", "aaaaaaa"}, {"00"}, 1, {}},
 };
 
+// ctest shows the case by its name.
+void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
+
 class HandLevels : public ::testing::TestWithParam<HandCase> {};
 
 TEST_P(HandLevels, AStarAndBfsFindTheHandOptimum)
