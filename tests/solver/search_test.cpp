@@ -156,6 +156,31 @@ TEST(Search, BoundAndMaxStates)
     EXPECT_LE(r.stored, 2u);
 }
 
+// A search that had to drop states may still find a solution, but only one no dearer
+// than anything it dropped is proven optimal; a dearer one is not reported as an answer.
+TEST(Search, SolutionsFoundAfterDroppingStatesAreOnlyTrustedUpToTheDrop)
+{
+    int cut = 0;
+    for (unsigned seed = 1; seed <= 400; seed++) {
+        Level lv = solver_random_level(seed, 5 + (int)(seed % 4), 5 + (int)(seed / 4 % 4));
+        SolveResult full = solve_level(&lv, SolveOptions());
+        if (full.outcome != SOLVE_FOUND)
+            continue;
+        for (int algo : {ALGO_ASTAR, ALGO_BFS}) {
+            SolveOptions o;
+            o.algo = algo;
+            o.max_states = 40;
+            SolveResult r = solve_level(&lv, o);
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            if (r.outcome == SOLVE_FOUND)
+                ASSERT_EQ(r.optimal, full.optimal);
+            else
+                cut++;
+        }
+    }
+    EXPECT_GT(cut, 20);  // the bound must really bite
+}
+
 // The estimate must never overestimate: on random levels with every tile kind, A* and
 // the baseline agree on every optimum, and every solution replays through the rules.
 TEST(Search, AStarAgreesWithBfsOnRandomLevels)

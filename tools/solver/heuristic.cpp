@@ -171,44 +171,68 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
         }
     }
     stride_ = (placement_at_.size() + 15) / 16 * 16;
-    cost_.assign(groups * RB_CELLS * stride_, (uint16_t)FAR_TERM);
+    cost_.assign(groups * RB_CELLS * stride_, (int16_t)FAR_TERM);
     for (size_t p = 0; p < kept.size(); p++)
         for (size_t g = 0; g < groups; g++)
             for (int cell = 0; cell < RB_CELLS; cell++) {
-                uint8_t v = kept[p][g * RB_CELLS + cell];
-                cost_[(g * RB_CELLS + cell) * stride_ + p] = v == FAR ? (uint16_t)FAR_TERM : v;
+                int v = kept[p][g * RB_CELLS + cell];
+                cost_[(g * RB_CELLS + cell) * stride_ + p] =
+                    (int16_t)(v == FAR ? (int)FAR_TERM : std::min(v, (int)TERM_CAP));
             }
     scratch_.resize(stride_);
+    part_.resize(stride_);
+    size_t most = 0;
+    for (const Group& g : groups_)
+        most = std::max(most, (size_t)g.places);
+    nearest_.resize(most * stride_);
 }
 
-uint32_t Heuristic::nearest_cost(size_t p, size_t g, const uint8_t* key) const
+void Heuristic::nearest_terms(size_t g, const uint8_t* key, uint32_t* part) const
 {
     const Group& gr = groups_[g];
-    uint16_t v[RB_CELLS];
-    for (int s = 0; s < gr.count; s++)
-        v[s] = costs(g, key[gr.first + s])[p];
-    std::nth_element(v, v + gr.places - 1, v + gr.count);
-    uint32_t sum = 0;
-    for (int s = 0; s < gr.places; s++)
-        sum += v[s];
-    return sum;
+    size_t k = (size_t)gr.places;
+    int16_t* best = nearest_.data();  // row j: the (j+1)-th smallest term so far
+    std::fill(best, best + k * stride_, (int16_t)FAR_TERM);
+    int16_t v[MAX_STRIDE];
+    // Each marble's terms go through the rows like a card through a sorted hand, every
+    // placement at once.
+    for (int s = gr.first; s < gr.first + gr.count; s++) {
+        const int16_t* c = costs(g, key[s]);
+        std::copy(c, c + stride_, v);
+        for (size_t j = 0; j < k; j++) {
+            int16_t* __restrict row = best + j * stride_;
+            int16_t* __restrict card = v;
+            for (size_t p = 0; p < stride_; p++) {
+                int16_t a = row[p], b = card[p];
+                row[p] = a < b ? a : b;
+                card[p] = a < b ? b : a;
+            }
+        }
+    }
+    std::fill(part, part + stride_, 0u);
+    for (size_t j = 0; j < k; j++)
+        for (size_t p = 0; p < stride_; p++)
+            part[p] += (uint32_t)best[j * stride_ + p];
 }
 
-void Heuristic::add_up(const uint8_t* key, uint32_t* sum) const
+void Heuristic::add_up(const uint8_t* key, uint32_t* sum,
+                       std::vector<std::vector<uint32_t>>* parts) const
 {
     size_t n = placement_at_.size();
     for (size_t p = 0; p < stride_; p++)
         sum[p] = p < n ? 0u : (uint32_t)FAR_TERM;
     for (size_t g = 0; g < groups_.size(); g++) {
         if (!exact(g)) {
-            for (size_t p = 0; p < n; p++)
-                sum[p] += nearest_cost(p, g, key);
+            uint32_t* part = parts ? (*parts)[g].data() : part_.data();
+            nearest_terms(g, key, part);
+            for (size_t p = 0; p < stride_; p++)
+                sum[p] += part[p];
             continue;
         }
         for (int s = groups_[g].first; s < groups_[g].first + groups_[g].count; s++) {
-            const uint16_t* c = costs(g, key[s]);
+            const int16_t* c = costs(g, key[s]);
             for (size_t p = 0; p < stride_; p++)
-                sum[p] += c[p];
+                sum[p] += (uint32_t)c[p];
         }
     }
 }
@@ -232,11 +256,14 @@ int Heuristic::estimate(const uint8_t* key) const
 void Heuristic::prepare(const uint8_t* key, Base* base) const
 {
     base->sum.resize(stride_);
+    base->part.resize(groups_.size());
+    for (size_t g = 0; g < groups_.size(); g++)
+        base->part[g].resize(exact(g) ? 0 : stride_);
     if (placement_at_.empty()) {
         base->value = INF;
         return;
     }
-    add_up(key, base->sum.data());
+    add_up(key, base->sum.data(), &base->part);
     base->value = smallest(base->sum.data());
 }
 
@@ -246,16 +273,22 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
     int g = slot_group_[(size_t)slot];
     if (g < 0)
         return base.value;  // a marble the figure does not ask for
-    if (!exact((size_t)g))
-        return estimate(child_key);
     if (placement_at_.empty())
         return INF;
-    // The moved marble's term changes in every placement; nothing else does.
-    const uint16_t* a = costs((size_t)g, from);
-    const uint16_t* b = costs((size_t)g, to);
     const uint32_t* sum = base.sum.data();
     uint32_t best = FAR_TERM;
+    if (!exact((size_t)g)) {
+        // The colour's share is worked out again; the other colours' stay.
+        nearest_terms((size_t)g, child_key, part_.data());
+        const uint32_t* old = base.part[(size_t)g].data();
+        for (size_t p = 0; p < stride_; p++)
+            best = std::min(best, sum[p] - old[p] + part_[p]);
+        return best >= FAR_TERM ? INF : (int)best;
+    }
+    // The moved marble's term changes in every placement; nothing else does.
+    const int16_t* a = costs((size_t)g, from);
+    const int16_t* b = costs((size_t)g, to);
     for (size_t p = 0; p < stride_; p++)
-        best = std::min(best, sum[p] - a[p] + b[p]);
+        best = std::min(best, sum[p] - (uint32_t)a[p] + (uint32_t)b[p]);
     return best >= FAR_TERM ? INF : (int)best;
 }

@@ -25,8 +25,10 @@ public:
     // A state's estimate kept per placement, so that each successor's costs one term:
     // a move changes one marble's distances only.
     struct Base {
-        std::vector<uint32_t> sum;  // per placement: every marble's term added up
-        int value = INF;            // the state's estimate
+        std::vector<uint32_t> sum;                 // per placement: all terms added up
+        std::vector<std::vector<uint32_t>> part;   // per colour with more marbles than
+                                                   // places: its share of sum
+        int value = INF;                           // the state's estimate
     };
     void prepare(const uint8_t* key, Base* base) const;
 
@@ -48,20 +50,27 @@ private:
         int places;        // figure places of its colour
     };
 
-    // A term out of reach: above any sum of terms in reach (100 places of 254 at most),
-    // and a hundred of them still fit 32 bits.
-    enum : uint32_t { FAR_TERM = 1u << 15 };
+    // A term out of reach: above any sum of terms in reach, which are capped so that a
+    // figure's 100 places stay below it (a capped distance is still a lower bound, and
+    // still falls by no more than a move's charge). Signed 16 bits, since that is what
+    // plain SSE2 takes the minimum of.
+    enum : uint32_t { FAR_TERM = 1u << 14, TERM_CAP = (FAR_TERM - 1) / (FIG_MAX * FIG_MAX) };
+    // Placements of a figure: at most 13 x 14 offsets, padded to whole vectors.
+    enum { MAX_STRIDE = (MAP_MAX_W * MAP_MAX_H + 15) / 16 * 16 };
 
     void build_distances(const RulesBoard& start);
     bool exact(size_t g) const { return groups_[g].count == groups_[g].places; }
-    const uint16_t* costs(size_t g, int cell) const
+    const int16_t* costs(size_t g, int cell) const
     {
         return &cost_[((size_t)g * RB_CELLS + (size_t)cell) * stride_];
     }
-    // A colour with more marbles than places, in placement p: its nearest marbles' terms.
-    uint32_t nearest_cost(size_t p, size_t g, const uint8_t* key) const;
-    // Every placement's sum of terms into sum (stride_ entries).
-    void add_up(const uint8_t* key, uint32_t* sum) const;
+    // A colour with more marbles than places: in every placement, the terms of its
+    // nearest marbles, into part (stride_ entries).
+    void nearest_terms(size_t g, const uint8_t* key, uint32_t* part) const;
+    // Every placement's sum of terms into sum (stride_ entries); with parts, each colour
+    // with more marbles than places also keeps its share there.
+    void add_up(const uint8_t* key, uint32_t* sum,
+                std::vector<std::vector<uint32_t>>* parts = nullptr) const;
     int smallest(const uint32_t* sum) const;
 
     std::vector<uint8_t> dist_;      // [to * RB_CELLS + from], 255 out of reach
@@ -69,9 +78,11 @@ private:
     std::vector<int> slot_group_;    // each key slot's group, or -1 (colour not asked for)
     std::vector<int> placement_at_;  // offset cell of each kept placement
     size_t stride_ = 0;              // placements rounded up, padded with FAR_TERM
-    std::vector<uint16_t> cost_;     // [(g * RB_CELLS + cell) * stride_ + p]: the relaxed
+    std::vector<int16_t> cost_;      // [(g * RB_CELLS + cell) * stride_ + p]: the relaxed
                                      // distance from cell to the nearest place of g's
                                      // colour in placement p; placements side by side, so
                                      // that one move's effect on all of them is a vector sum
     mutable std::vector<uint32_t> scratch_;  // sums of a whole estimate
+    mutable std::vector<uint32_t> part_;     // one colour's terms
+    mutable std::vector<int16_t> nearest_;   // the smallest terms so far, places x stride_
 };

@@ -2,9 +2,11 @@
 // solution read back from the moves each state remembers.
 #include "search.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -178,13 +180,17 @@ SolveResult Search::run()
     batch_keys_.resize(batch_.size() * (size_t)len + KEY_SLACK);
     Heuristic::Base base;
     bool board_set = false;  // board holds the state in cur
-    bool full = false;       // max_states reached
+    // The cheapest estimate of a state that had to be dropped (no room, or charges past a
+    // data word): beyond it nothing is proven.
+    int dropped = INT_MAX;
     bool over = false;       // something lay beyond the bound
     double last_line = 0;
     uint64_t last_generated = 0;
 
     for (size_t f = (size_t)h0; f < buckets_.size(); f++) {
         if (goal_charge_ >= 0 && (size_t)goal_charge_ <= f)
+            break;
+        if (f > (size_t)dropped)
             break;
         if (options_.bound >= 0 && f > (size_t)options_.bound) {
             over = true;
@@ -238,7 +244,7 @@ SolveResult Search::run()
                     if (m.from == back_from && m.to == back_to && m.crumble == CRUMBLE_NONE)
                         continue;
                     if (g2 > G_MAX) {
-                        full = true;  // beyond what a data word counts
+                        dropped = std::min(dropped, g2);  // beyond what a data word counts
                         continue;
                     }
                     Child& c = batch_[(size_t)n++];
@@ -275,13 +281,11 @@ SolveResult Search::run()
                     continue;  // the figure can no longer be formed from there
                 if (beyond(c.g + h, &over))
                     continue;
-                if (store_.count() >= options_.max_states) {
-                    full = true;
-                    continue;
-                }
-                int64_t nid = store_.add(ck, c.hash, c.data);
+                int64_t nid = store_.count() >= options_.max_states
+                                  ? -1
+                                  : store_.add(ck, c.hash, c.data);
                 if (nid < 0) {
-                    full = true;
+                    dropped = std::min(dropped, c.g + h);
                     continue;
                 }
                 push(c.g + h, (uint32_t)nid);
@@ -310,7 +314,7 @@ SolveResult Search::run()
     note_memory();
 
     r.stored = store_.count();
-    if (goal_charge_ >= 0) {
+    if (goal_charge_ >= 0 && goal_charge_ <= dropped) {
         r.outcome = SOLVE_FOUND;
         r.optimal = goal_charge_;
         if (!read_solution(&r)) {
@@ -318,8 +322,8 @@ SolveResult Search::run()
             r.outcome = SOLVE_GAVE_UP;
             r.optimal = -1;
         }
-    } else if (full) {
-        r.outcome = SOLVE_GAVE_UP;
+    } else if (dropped != INT_MAX) {
+        r.outcome = SOLVE_GAVE_UP;  // a dearer solution, if any, is not proven optimal
     } else if (over) {
         r.outcome = SOLVE_OVER_BOUND;
     } else {
