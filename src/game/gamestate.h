@@ -1,7 +1,9 @@
-// The running game's state record, the game screen's layout and the codes of directions.
+// The running game's state record, the game screen's layout and the pointer codes.
 #pragma once
 
 #include <SDL.h>
+
+#include "game/rules.h"  // DIR_* and CAN_*
 
 struct LevelSet;
 struct Level;
@@ -17,13 +19,8 @@ constexpr int panel_x = screen_w - panel_w;
 constexpr int cell_w = 32;
 constexpr int cell_h = 32;
 
-enum { DIR_UP = 0, DIR_RIGHT = 1, DIR_DOWN = 2, DIR_LEFT = 3 };
-
 // What a left tap at the pointer would do; a direction is move_dir + 2.
 enum { PTR_NONE = 0, PTR_SELECT = 1, PTR_UP = 2, PTR_RIGHT = 3, PTR_DOWN = 4, PTR_LEFT = 5 };
-
-// Directions the selected marble may take.
-enum { CAN_LEFT = 1, CAN_RIGHT = 2, CAN_UP = 4, CAN_DOWN = 8 };
 
 // Clock of the animated tiles.
 struct TileAnim {

@@ -11,6 +11,10 @@ enum : Uint32 { SSUR_OPTIONAL = 0x10000000 };
 // unless SSUR_OPTIONAL is given.
 SDL_Surface* ssur_load(const char* file, Uint32 flags);
 
+// 1 when a freshly loaded BMP can be converted and blitted, 0 for the broken surfaces the
+// layer's loader makes of some damaged headers. Used by ssur_load and the window icon.
+int ssur_check(const SDL_Surface* image);
+
 // A new all-black (so see-through) surface of the screen's format.
 SDL_Surface* ssur_create(int width, int height, Uint32 flags);
 

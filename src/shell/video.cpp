@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "graphics/surface.h"
 #include "shell/app.h"
 #include "shell/config.h"
 
@@ -26,15 +27,29 @@ static void load_icon(void)
     if (!rw)
         return;
     icon = SDL_LoadBMP_RW(rw, 1);
+    if (icon && !ssur_check(icon)) {
+        SDL_FreeSurface(icon);
+        icon = NULL;
+    }
     if (!icon)
         return;
     SDL_SetColorKey(icon, SDL_SRCCOLORKEY, SDL_MapRGB(icon->format, 255, 255, 255));
     SDL_WM_SetIcon(icon, NULL);
 }
 
+// Without a screen nothing can be shown: the program ends.
+static void mode_failed(void)
+{
+    fprintf(stderr, "ERR: sdl_setvideomode: %s\n", SDL_GetError());
+    exit(1);
+}
+
 int sdl_setvideomode(int width, int height, int depth, Uint32 flags)
 {
     (void)depth;
+    // The icon and the mode both need SDL's video driver.
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)
+        mode_failed();
     if (screen)
         SDL_FreeSurface(screen);
     else
@@ -53,10 +68,8 @@ int sdl_setvideomode(int width, int height, int depth, Uint32 flags)
         bpp = 16;
     }
     screen = SDL_SetVideoMode(width, height, bpp, flags);
-    if (!screen) {
-        fprintf(stderr, "ERR: sdl_setvideomode: %s\n", SDL_GetError());
-        exit(1);
-    }
+    if (!screen)
+        mode_failed();
     return 0;
 }
 
@@ -83,24 +96,26 @@ void sdl_add_rect(int x, int y, int w, int h)
 {
     if (rect_count >= MAX_RECTS || !screen)
         return;
-    if (x < 0) {
-        w += x;
-        x = 0;
+    // Wide arithmetic: no caller's values may overflow on the way to the clip.
+    long long rx = x, ry = y, rw = w, rh = h;
+    if (rx < 0) {
+        rw += rx;
+        rx = 0;
     }
-    if (y < 0) {
-        h += y;
-        y = 0;
+    if (ry < 0) {
+        rh += ry;
+        ry = 0;
     }
-    if (x + w > screen->w)
-        w = screen->w - x;
-    if (y + h > screen->h)
-        h = screen->h - y;
-    if (w <= 0 || h <= 0)
+    if (rx + rw > screen->w)
+        rw = screen->w - rx;
+    if (ry + rh > screen->h)
+        rh = screen->h - ry;
+    if (rw <= 0 || rh <= 0)
         return;
-    rects[rect_count].x = (Sint16)x;
-    rects[rect_count].y = (Sint16)y;
-    rects[rect_count].w = (Uint16)w;
-    rects[rect_count].h = (Uint16)h;
+    rects[rect_count].x = (Sint16)rx;
+    rects[rect_count].y = (Sint16)ry;
+    rects[rect_count].w = (Uint16)rw;
+    rects[rect_count].h = (Uint16)rh;
     rect_count++;
 }
 
@@ -127,5 +142,13 @@ int sdl_rect_count(void)
 
 SDL_Rect sdl_rect_at(int index)
 {
+    SDL_Rect none = {0, 0, 0, 0};
+    if (index < 0 || index >= rect_count)
+        return none;
     return rects[index];
+}
+
+SDL_Surface* sdl_window_icon(void)
+{
+    return icon;
 }

@@ -8,7 +8,8 @@ enum { MAX_RECTS = 200 };  // a full queue means: update the whole screen
 extern SDL_Surface* screen;  // the video surface of the last mode change; null before
 
 // Sets a mode of 16 bits per pixel (depth is not used); full screen when the
-// configuration asks for it. A mode that cannot be set ends the program. Returns 0.
+// configuration asks for it, a window otherwise, whatever flags say. The first call also
+// sets the window icon. A mode that cannot be set ends the program. Returns 0.
 int sdl_setvideomode(int width, int height, int depth, Uint32 flags);
 
 // Prints the video hardware capabilities (seven lines). Called once at start-up.
@@ -23,6 +24,10 @@ void sdl_flush_rects(void);
 // Empties the queue without updating the display. Used by the game loop.
 void sdl_clear_rects(void);
 
-// Number of queued rectangles and one of them, for the loops' own checks and the tests.
+// Number of queued rectangles and one of them (empty outside the queue), for the loops'
+// own checks and the tests.
 int sdl_rect_count(void);
 SDL_Rect sdl_rect_at(int index);
+
+// The window icon, loaded on the first mode change and kept for the run; null without one.
+SDL_Surface* sdl_window_icon(void);

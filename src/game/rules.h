@@ -1,0 +1,191 @@
+// The rule book: where a marble may go, where a leg ends, what a stop does, when the
+// figure is formed, and the allowance and score of a level. Pure: no SDL, no drawing,
+// no sound, no globals. The game's marble code and the solver both play by it.
+#pragma once
+
+#include <stdint.h>
+
+#include "leveldata/levelset.h"
+
+// Direction of a leg (move_dir).
+enum { DIR_UP = 0, DIR_RIGHT = 1, DIR_DOWN = 2, DIR_LEFT = 3 };
+
+// Directions a resting marble may take (legal_dirs), a bit set.
+enum { CAN_LEFT = 1, CAN_RIGHT = 2, CAN_UP = 4, CAN_DOWN = 8 };
+
+// Why a leg ends (stop_kind): 0 a plain stop, the arrow (6..9) or teleport (11..14) kind
+// it stopped on, or TILE_CRUMBLE (15) when a crumbling wall lies just beyond its end.
+
+// What a hit does to the cell beyond a stop.
+enum { CRUMBLE_NONE = 0, CRUMBLE_HIT = 1, CRUMBLE_BROKEN = 2 };
+
+// Where a teleport sends a marble.
+enum { TELEPORT_NONE = 0, TELEPORT_JUMP = 1, TELEPORT_BLOCKED = 2 };
+
+// Outcome of one whole player move.
+enum { MOVE_DONE = 0, MOVE_ILLEGAL = 1, MOVE_ENDLESS = 2 };
+
+// The step of a direction; 0 for anything that is not one.
+inline int rules_step_x(int dir) { return dir == DIR_RIGHT ? 1 : dir == DIR_LEFT ? -1 : 0; }
+inline int rules_step_y(int dir) { return dir == DIR_DOWN ? 1 : dir == DIR_UP ? -1 : 0; }
+
+// The CAN_* bit of a direction; 0 for anything that is not one.
+int rules_can_bit(int dir);
+
+// The direction an arrow tile sends a marble, or -1 when the tile is no arrow.
+int rules_arrow_dir(int tile);
+
+// Whether the tile is one of the four teleport kinds.
+bool rules_is_teleport(int tile);
+
+// ---- Leg by leg, on the game's working copy of the level --------------------------
+// Cells outside the map (columns 0..map_w-1, rows 0..map_h-1) count as walls, and no
+// function reads outside the 13 x 14 map. The marble being moved is expected out of the
+// map (the game lifts the selected marble), so its own cell does not block it.
+
+// Is cell (x, y) open to a marble moving in dir: no wall or crumbling wall, no marble,
+// and a tile that may be entered in that direction.
+bool rules_cell_open(const Level* level, int x, int y, int dir);
+
+// The CAN_* set of a marble resting at (x, y): only the four neighbours count, and a
+// one-way tile under the marble allows only its own axis.
+int rules_legal_dirs(const Level* level, int x, int y);
+
+// Where one leg from (x, y) in dir ends: the cell the marble stops on and why.
+struct Leg {
+    int x, y;       // the cell the marble stops on; (x, y) itself for a leg of length 0
+    int stop_kind;  // 0, an arrow or teleport kind, or TILE_CRUMBLE
+};
+Leg rules_walk_leg(const Level* level, int x, int y, int dir);
+
+// A marble resting at (x, y) after moving in dir hits the crumbling wall next to it:
+// one hit fewer to go, or the wall becomes floor. CRUMBLE_NONE when no crumbling wall is
+// there (it changes nothing then).
+int rules_hit_crumble(Level* level, int x, int y, int dir);
+
+// The partner of the teleport of the given kind at (x, y): the first other cell of that
+// kind, column by column. TELEPORT_NONE when there is none (the marble rests);
+// TELEPORT_JUMP when it is free, TELEPORT_BLOCKED when a marble holds it (the marble
+// goes on from (x, y)). *to_x, *to_y get the partner's cell unless TELEPORT_NONE.
+int rules_teleport_partner(const Level* level, int x, int y, int kind, int* to_x, int* to_y);
+
+// Does a stop of this kind bring the marble to rest with a figure check (0 and 15)?
+bool rules_rest_checks_figure(int stop_kind);
+
+// Moves a stop costs in a moves-limited set: one, except a stop on a teleport.
+int rules_stop_cost(int stop_kind);
+
+// Charges one stop to a moves-limited allowance; false when the moves are used up and
+// the figure is not formed (the game restarts the level then).
+bool rules_charge_stop(int32_t* limit, int stop_kind, bool solved);
+
+// Is the figure formed: some offset, with the figure never covering the last column or
+// row, where every place that asks for a colour holds a marble of it. Offsets are tried
+// column offset outer, row offset inner; the first match goes to *at_x, *at_y (either may
+// be null).
+bool rules_figure_formed(const Level* level, int* at_x, int* at_y);
+
+// ---- Whole moves, on a compact board ----------------------------------------------
+// The board is the map with a ring of walls around it, one byte per cell and field,
+// cells numbered column by column: a step is +-1 vertically and +-RB_H sideways, and a
+// walk needs no bounds checks. The solver keeps one and sets marbles on it directly.
+
+enum {
+    RB_W = MAP_MAX_W + 2,  // columns with the wall ring
+    RB_H = MAP_MAX_H + 2,  // rows with the wall ring
+    RB_CELLS = RB_W * RB_H,
+    RB_FIG_MAX = FIG_MAX * FIG_MAX,
+};
+
+struct RulesBoard {
+    int w, h;                     // map size in use
+    uint8_t tile[RB_CELLS];       // TILE_*; walls outside the map
+    int8_t marble[RB_CELLS];      // colour, or -1 for none
+    uint8_t hits[RB_CELLS];       // crumbling walls: further hits they absorb
+    uint8_t partner[RB_CELLS];    // teleports: cell of their partner, 0 for none
+    int fig_cols, fig_rows;       // figure offsets to try in each direction (may be <= 0)
+    int fig_places;               // figure places that ask for a colour
+    int16_t fig_delta[RB_FIG_MAX];   // each place's cell relative to the offset's cell
+    int8_t fig_colour[RB_FIG_MAX];   // and the colour it asks for
+};
+
+// The cell number of map cell (x, y), and back.
+inline int rules_board_cell(int x, int y) { return (x + 1) * RB_H + (y + 1); }
+inline int rules_board_x(int cell) { return cell / RB_H - 1; }
+inline int rules_board_y(int cell) { return cell % RB_H - 1; }
+
+// One whole player move: every leg from the first until the marble rests.
+struct MoveResult {
+    int from, to;            // cells where the move began and where the marble rests
+    int colour;              // the marble moved
+    int dir;                 // direction of the last leg
+    int stop_kind;           // why the last leg ended: 0, 15, or a teleport with no partner
+    int legs;                // legs run, those of length 0 included
+    int charge;              // moves the whole chain costs in a moves-limited set
+    int charge_before_rest;  // of those, the ones charged before the last stop
+    int crumble;             // CRUMBLE_* done to the wall beyond the rest
+    int crumble_cell;        // that wall's cell, when crumble is not CRUMBLE_NONE
+    int crumble_hits;        // its hits before the hit, for taking the move back
+};
+
+// Copies the level's map, tiles, crumbling walls, teleport partners and figure.
+void rules_board_load(RulesBoard* board, const Level* level);
+
+// The CAN_* set of a marble resting on the cell, as rules_legal_dirs.
+int rules_board_legal_dirs(const RulesBoard* board, int cell);
+
+// One leg from the cell: returns the cell the marble stops on, *stop_kind why.
+int rules_board_walk(const RulesBoard* board, int cell, int dir, int* stop_kind);
+
+// Plays a player move: the marble on the cell goes in dir (which must be legal for it)
+// through arrows and teleports until it rests, hitting a crumbling wall at the end.
+// MOVE_ILLEGAL (no marble there or dir not legal) and MOVE_ENDLESS (the chain would
+// never end, as in a ring of arrows) leave the board as it was.
+int rules_board_move(RulesBoard* board, int cell, int dir, MoveResult* result);
+
+// Takes back a move rules_board_move made (MOVE_DONE), wall included.
+void rules_board_unmove(RulesBoard* board, const MoveResult* result);
+
+// The figure check on the board, as rules_figure_formed; *at is the offset's cell.
+bool rules_board_figure_formed(const RulesBoard* board, int* at);
+
+// Does the figure stand with its top-left place on this cell (an allowed offset)? A
+// solver that keeps its marbles' cells tries only the offsets a marble of the first
+// place's colour (fig_colour[0] at fig_delta[0]) allows, instead of every offset.
+bool rules_board_figure_at(const RulesBoard* board, int at);
+
+// Would the game restart a moves-limited level during this move, with limit moves left
+// before it? formed: the figure stands at the rest (only a rest with a figure check can
+// form it). The same as charging every stop with rules_charge_stop.
+bool rules_move_runs_out(int32_t limit, const MoveResult* result, bool formed);
+
+// The same move on the level itself: the board rules, with the level's marble and
+// crumbling wall changed as the move leaves them. Cells in *result are board cells.
+int rules_move(Level* level, int x, int y, int dir, MoveResult* result);
+
+// ---- Limits and scores -------------------------------------------------------------
+
+// The allowance a level starts with: limit_type 0 gives milliseconds (the file's seconds
+// and one more), 1 gives moves with the difficulty's extra for the chapter (0-based),
+// rounded up to even; Brainstorm keeps the file's moves. Difficulties outside 0..3 count
+// as Normal. Saturates at the 32-bit range.
+int32_t rules_allowance(int limit_type, int32_t file_limit, int difficulty, int chapter_id);
+
+// What a pass's clock charge brings.
+enum { CLOCK_ALARM = 1, CLOCK_OUT = 2 };
+
+// Charges dt milliseconds to a time-limited allowance. CLOCK_ALARM at each change of the
+// whole seconds left while 30 or fewer were left; CLOCK_OUT when time ran out (the
+// allowance is then 0 and the level starts again).
+int rules_clock_charge(int32_t* limit, int dt);
+
+struct LevelScore {
+    int32_t level_bonus;  // by difficulty
+    int32_t move_bonus;   // per unit left, by difficulty
+    int32_t score;        // the two together, what the profile is given
+    int32_t ratio;        // units left x 1000 / the file's limit; 0 for a limit <= 0
+};
+
+// The score of a first solution with units_left (moves, or milliseconds) of the
+// allowance left. Units below 0 count as none; 64-bit sums saturate at the 32-bit range.
+LevelScore rules_level_score(int difficulty, int32_t units_left, int32_t file_limit);

@@ -1,0 +1,207 @@
+// The shared images: sizes and layouts the game cuts them by, and what each must show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "assetfiles.h"
+
+namespace {
+
+Pic gfx(const char* name) { return load_pic(data_dir() + "/gfx/" + name); }
+
+// Median colour of a round sprite of the given size inside 85 per cent of its radius:
+// the body colour, whatever the mark and the highlight add.
+Rgb8 body_colour(const Pic& p, int x0, int y0, int size)
+{
+    std::vector<int> r, g, b;
+    float c = size / 2.0f;
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            if (std::hypot(x + 0.5f - c, y + 0.5f - c) / c > 0.85f)
+                continue;
+            const Rgb8& px = p.at(x0 + x, y0 + y);
+            r.push_back(px.r);
+            g.push_back(px.g);
+            b.push_back(px.b);
+        }
+    for (auto* v : {&r, &g, &b})
+        std::nth_element(v->begin(), v->begin() + v->size() / 2, v->end());
+    return {r[r.size() / 2], g[g.size() / 2], b[b.size() / 2]};
+}
+
+// How far apart two body colours are in hue (shares of red, green and blue) and, less,
+// in brightness: the small marbles are shaded a little differently from the big ones.
+double tint_distance(Rgb8 a, Rgb8 b)
+{
+    double sa = std::max(1, a.r + a.g + a.b), sb = std::max(1, b.r + b.g + b.b);
+    double la = 0.299 * a.r + 0.587 * a.g + 0.114 * a.b, lb = 0.299 * b.r + 0.587 * b.g + 0.114 * b.b;
+    return std::fabs(a.r / sa - b.r / sb) + std::fabs(a.g / sa - b.g / sb) + std::fabs(a.b / sa - b.b / sb) +
+           std::fabs(la - lb) / 255 * 0.5;
+}
+
+TEST(SharedImages, HaveTheSizesTheGameCutsThemBy)
+{
+    struct Case {
+        const char* file;
+        int w, h;
+    } cases[] = {
+        {"board.bmp", 200, 480},  {"lights.bmp", 48, 12},    {"marbles.bmp", 128, 320}, {"figure.bmp", 12, 120},
+        {"m_frame.bmp", 160, 40}, {"m_sframe.bmp", 160, 40}, {"title.bmp", 640, 480},   {"win_icon.bmp", 32, 32},
+    };
+    for (const Case& c : cases) {
+        Pic p = gfx(c.file);
+        ASSERT_TRUE(p.ok()) << c.file;
+        EXPECT_EQ(p.w, c.w) << c.file;
+        EXPECT_EQ(p.h, c.h) << c.file;
+    }
+    Pic logo = gfx("logo.bmp");
+    ASSERT_TRUE(logo.ok());
+    // Centred at y = 50 over the 640 x 480 title, above the menu column.
+    EXPECT_LE(logo.w, 640);
+    EXPECT_LE(50 + logo.h, 480 - 100 - 80);
+    EXPECT_GT(drawn_count(logo, 0, 0, logo.w, logo.h), logo.w * logo.h / 5);
+}
+
+// Pictures copied whole onto the screen must not have holes: the title keeps the black
+// colour key, and a dark pixel there would let the old screen show through.
+TEST(SharedImages, BackdropsHaveNoSeeThroughPixels)
+{
+    for (const char* file : {"board.bmp", "title.bmp"}) {
+        Pic p = gfx(file);
+        ASSERT_TRUE(p.ok()) << file;
+        EXPECT_EQ(drawn_count(p, 0, 0, p.w, p.h), p.w * p.h) << file;
+    }
+}
+
+// The menu column sits centred at (320, 380): the title must be calm and dark enough
+// there for yellow and white text.
+TEST(SharedImages, TitleIsCalmBehindTheMenu)
+{
+    Pic t = gfx("title.bmp");
+    ASSERT_TRUE(t.ok());
+    double sum = 0, sq = 0;
+    int n = 0;
+    for (int y = 300; y < 460; y++)
+        for (int x = 220; x < 420; x++) {
+            const Rgb8& c = t.at(x, y);
+            double l = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+            sum += l;
+            sq += l * l;
+            n++;
+        }
+    double mean = sum / n, sd = std::sqrt(sq / n - mean * mean);
+    EXPECT_LT(mean, 70);
+    EXPECT_LT(sd, 20);
+}
+
+TEST(SharedImages, MarblesAreRoundSpritesInTenColoursThatRoll)
+{
+    Pic m = gfx("marbles.bmp");
+    ASSERT_TRUE(m.ok());
+    Rgb8 means[10];
+    for (int k = 0; k < 10; k++) {
+        for (int f = 0; f < 4; f++) {
+            int x = f * 32, y = k * 32;
+            // Corners show the floor; the body is solid (a dark marble must not turn into holes).
+            EXPECT_EQ(drawn_count(m, x, y, 3, 3), 0) << "colour " << k;
+            EXPECT_EQ(drawn_count(m, x + 29, y + 29, 3, 3), 0) << "colour " << k;
+            EXPECT_EQ(drawn_count(m, x + 6, y + 6, 20, 20), 400) << "colour " << k << " frame " << f;
+            if (f > 0) {
+                EXPECT_GT(rect_difference(m, x, y, m, x - 32, y, 32, 32), 2000) << "colour " << k << " frame " << f;
+            }
+        }
+        means[k] = mean_drawn(m, 0, k * 32, 32, 32);
+    }
+    for (int a = 0; a < 10; a++)
+        for (int b = a + 1; b < 10; b++)
+            EXPECT_GT(colour_distance(means[a], means[b]), 45) << a << " and " << b;
+}
+
+// Each colour has its own mark, the same in the figure as on the board: the small
+// marbles are told apart by their pattern of light and dark, not by hue alone.
+TEST(SharedImages, FigureMarblesMatchTheBoardAndCarryDistinctMarks)
+{
+    Pic fig = gfx("figure.bmp"), m = gfx("marbles.bmp");
+    ASSERT_TRUE(fig.ok() && m.ok());
+    std::vector<std::vector<double>> pattern(10);
+    for (int k = 0; k < 10; k++) {
+                Rgb8 small = body_colour(fig, 0, k * 12, 12);
+        int nearest = -1;
+        double best = 1e9;
+        for (int j = 0; j < 10; j++) {
+            double d = tint_distance(small, body_colour(m, 0, j * 32, 32));
+            if (d < best) {
+                best = d;
+                nearest = j;
+            }
+        }
+        EXPECT_EQ(nearest, k) << "figure colour " << k;
+        // The luminance pattern of the middle 6 x 6 pixels, brightness removed.
+        double mean = 0;
+        for (int y = 3; y < 9; y++)
+            for (int x = 3; x < 9; x++) {
+                const Rgb8& c = fig.at(x, k * 12 + y);
+                pattern[k].push_back(0.299 * c.r + 0.587 * c.g + 0.114 * c.b);
+                mean += pattern[k].back() / 36;
+            }
+        for (double& v : pattern[k])
+            v -= mean;
+    }
+    for (int a = 0; a < 10; a++)
+        for (int b = a + 1; b < 10; b++) {
+            double dot = 0, na = 0, nb = 0;
+            for (size_t i = 0; i < 36; i++) {
+                dot += pattern[a][i] * pattern[b][i];
+                na += pattern[a][i] * pattern[a][i];
+                nb += pattern[b][i] * pattern[b][i];
+            }
+            EXPECT_LT(dot / std::sqrt(na * nb), 0.9) << "marks of " << a << " and " << b << " look alike";
+        }
+}
+
+TEST(SharedImages, LightsAreFourDifferentLooksAndTheCurrentOneFramesTheCell)
+{
+    Pic l = gfx("lights.bmp");
+    ASSERT_TRUE(l.ok());
+    for (int a = 0; a < 4; a++)
+        for (int b = a + 1; b < 4; b++)
+            EXPECT_GT(rect_difference(l, a * 12, 0, l, b * 12, 0, 12, 12), 3000) << a << " and " << b;
+    // The current-level light is drawn over another light: its middle must let that show.
+    EXPECT_EQ(drawn_count(l, 36 + 3, 3, 6, 6), 0);
+    EXPECT_GT(drawn_count(l, 36, 0, 12, 12), 30);
+}
+
+TEST(SharedImages, SelectionFramesLeaveTheMarbleVisibleAndAnimate)
+{
+    for (const char* file : {"m_frame.bmp", "m_sframe.bmp"}) {
+        Pic f = gfx(file);
+        ASSERT_TRUE(f.ok()) << file;
+        for (int i = 0; i < 4; i++) {
+            // The marble (32 x 32 at offset 4, 4) shows through the frame's middle.
+            EXPECT_EQ(drawn_count(f, i * 40 + 14, 14, 12, 12), 0) << file << " frame " << i;
+            EXPECT_GT(drawn_count(f, i * 40, 0, 40, 40), 150) << file << " frame " << i;
+            if (i > 0) {
+                EXPECT_GT(rect_difference(f, i * 40, 0, f, i * 40 - 40, 0, 40, 40), 2000) << file << " frame " << i;
+            }
+        }
+    }
+}
+
+TEST(SharedImages, WindowIconIsAMarbleOnWhite)
+{
+    Pic icon = gfx("win_icon.bmp");
+    ASSERT_TRUE(icon.ok());
+    auto white = [&](int x, int y) {
+        const Rgb8& c = icon.at(x, y);
+        return c.r == 255 && c.g == 255 && c.b == 255;
+    };
+    EXPECT_TRUE(white(0, 0) && white(31, 0) && white(0, 31) && white(31, 31));
+    int inside_white = 0;
+    for (int y = 6; y < 26; y++)
+        for (int x = 6; x < 26; x++)
+            inside_white += white(x, y);
+    EXPECT_EQ(inside_white, 0);
+}
+
+}  // namespace
