@@ -1,6 +1,7 @@
 // A board to play on in tests: screen, pictures, level, sounds and cursors.
 #include "play_fixture.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include <SDL_mixer.h>
@@ -191,6 +192,13 @@ void open_audio_once()
 
 void PlayTest::SetUp()
 {
+    // Whatever an early failure leaves, TearDown finds a list and a set to free.
+    dl_init(&particles, DL_AUTODELETE, particle_free);
+    particle_list = &particles;
+    memset(&gfx, 0, sizeof(gfx));
+    // Headless whatever the caller's environment says.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         screen = SDL_SetVideoMode(screen_w, screen_h, 16, SDL_SWSURFACE);
@@ -206,7 +214,6 @@ void PlayTest::SetUp()
     Config.difficulty = 1;
     game_state_start_values();
 
-    memset(&gfx, 0, sizeof(gfx));
     gfx.usable = 1;
     gfx.floor = solid(32, 32, FLOOR_RGB);
     gfx.wall = strip(WALL_RGB, 3, true);
@@ -239,9 +246,6 @@ void PlayTest::SetUp()
     for (const NamedCursor& n : named_cursors)
         if (n.cursor != &cursor_default)
             *n.cursor = blank_cursor();
-
-    dl_init(&particles, DL_AUTODELETE, particle_free);
-    particle_list = &particles;
 
     game.background = solid(screen_w, screen_h, BACKDROP_RGB);
     SDL_SetColorKey(game.background, 0, 0);
