@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <stdio.h>
 
 // Tile kinds of a map cell; what each does in play is the rule book's matter.
 enum {
@@ -27,6 +28,12 @@ enum {
     MAP_MAX_W = 13,  // map columns
     MAP_MAX_H = 14,  // map rows
     FIG_MAX = 10,    // figure columns and rows
+};
+
+// What a profile's progress record can hold of one set; larger sets are refused.
+enum {
+    SET_MAX_CHAPTERS = 10,
+    SET_MAX_LEVELS = 100,  // levels of all chapters together
 };
 
 struct Cell {
@@ -62,3 +69,13 @@ struct LevelSet {
     int valid;          // 1: the whole file was read without error
     int limit_type;     // 0 time (seconds), 1 moves
 };
+
+// Reads one level-set file from its start (the caller has set parse_line to 1) and
+// appends the set to levelset_list. 0: the info block was bad, nothing was kept and
+// the caller makes a placeholder; 1: a set was appended, with valid 1 when the whole
+// file was read. The caller then names the set. Messages go to standard output.
+// Called by the catalogue.
+int levelset_parse(FILE* file);
+
+// Destroy callback of levelset_list: frees the levels, the chapters and the record.
+void levelset_free(void* set);

@@ -1,0 +1,145 @@
+// Level-set catalogue: finds the level-set files and loads each into levelset_list.
+#include "leveldata/catalogue.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/dirreader.h"
+#include "base/text.h"
+#include "base/token.h"
+#include "leveldata/levelset.h"
+#include "platform/platform.h"
+#include "shell/app.h"
+
+char** levelset_names = NULL;  // own copies of the file names
+int levelset_name_count = 0;   // entries of levelset_names
+// Usable (empty) from the start, so the parser can append before the first loading.
+DynList levelset_list = {DL_AUTODELETE, 0, {&levelset_list.tail, NULL, NULL},
+                         {NULL, &levelset_list.head, NULL}, levelset_free};
+
+void levelset_free_names(void)
+{
+    for (int i = 0; i < levelset_name_count; i++)
+        free(levelset_names[i]);
+    free(levelset_names);
+    levelset_names = NULL;
+    levelset_name_count = 0;
+}
+
+// 1 when the entry of folder is not a folder, so it counts as a level-set file.
+static int is_file_entry(const char* folder, const char* name)
+{
+    char path[1024];
+    snprintf(path, sizeof(path), "%s/%s", folder, name);
+    return !plat_is_dir(path);
+}
+
+void levelset_scan(void)
+{
+    levelset_free_names();
+    char folder[300];
+    snprintf(folder, sizeof(folder), "%s/levels", install_dir);
+    DirReader* reader = dir_open(folder);
+    if (!reader) {
+        fprintf(stderr, "ERROR: can't find directory '%s'\n", folder);
+        exit(1);
+    }
+    printf("searching for level sets...\n");
+    int count = 0;
+    while (const char* name = dir_next(reader)) {
+        if (!is_file_entry(folder, name))
+            continue;
+        printf("'%s'\n", name);
+        count++;
+    }
+    if (count == 0) {
+        fprintf(stderr, "ERROR: '%s' seems to be empty\n", folder);
+        dir_close(reader);
+        exit(1);
+    }
+    printf("...total of %i\n", count);
+    dir_rewind(reader);
+    levelset_names = (char**)calloc((size_t)count, sizeof(char*));
+    while (levelset_name_count < count) {
+        const char* name = dir_next(reader);
+        if (!name)
+            break;
+        if (is_file_entry(folder, name))
+            levelset_names[levelset_name_count++] = strdup(name);
+    }
+    dir_close(reader);
+}
+
+// Opens a regular file only: a pipe or device in the folder must not stall start-up.
+static FILE* open_level_file(const char* path)
+{
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return NULL;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return NULL;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = fdopen(fd, "rb");
+    if (!file)
+        close(fd);
+    return file;
+}
+
+static void append_placeholder(const char* name)
+{
+    LevelSet* set = (LevelSet*)calloc(1, sizeof(LevelSet));
+    text_copy(set->name, sizeof(set->name), name);
+    dl_insert(&levelset_list, levelset_list.count, set);
+}
+
+int levelset_load_file(const char* path, const char* name)
+{
+    printf("%s... ", name);
+    FILE* file = open_level_file(path);
+    if (!file) {
+        append_placeholder(name);
+        printf("WARNING: levelset not found...\n");
+        return 0;
+    }
+    parse_line = 1;
+    int good = levelset_parse(file);
+    if (good) {
+        LevelSet* set = (LevelSet*)levelset_list.tail.prev->item;
+        text_copy(set->name, sizeof(set->name), name);
+    } else {
+        append_placeholder(name);
+    }
+    fclose(file);
+    return good;
+}
+
+static void no_valid_set(void)
+{
+    printf("ERROR: no valid level set found; need at least one level set...\n");
+    exit(1);
+}
+
+void levelset_load_all(void)
+{
+    dl_clear(&levelset_list);
+    dl_init(&levelset_list, DL_AUTODELETE, levelset_free);
+    printf("loading levelsets...\n");
+    if (levelset_name_count < 1)
+        no_valid_set();
+    int found = 0;
+    for (int i = 0; i < levelset_name_count; i++) {
+        char path[1024];
+        snprintf(path, sizeof(path), "%s/levels/%s", install_dir, levelset_names[i]);
+        if (levelset_load_file(path, levelset_names[i]))
+            found = 1;
+    }
+    if (!found)
+        no_valid_set();
+}
