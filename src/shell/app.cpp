@@ -6,8 +6,16 @@
 
 #include <SDL.h>
 
+#include "audio/sound.h"
+#include "base/dynlist.h"
+#include "leveldata/catalogue.h"
+#include "menu/manager.h"
+#include "menu/tree.h"
 #include "platform/platform.h"
+#include "profiles/best.h"
+#include "profiles/profile.h"
 #include "shell/config.h"
+#include "shell/resources.h"
 #include "shell/video.h"
 
 char install_dir[260];   // data folder: the executable's folder
@@ -46,6 +54,43 @@ static void set_caption(void)
     SDL_WM_SetCaption(caption, NULL);
 }
 
+// The profiles file lives beside the configuration (the file-system root is not ours).
+static void load_profiles(void)
+{
+    dl_init(&profiles, DL_AUTODELETE, prf_free);
+    int len = snprintf(profiles_path, sizeof(profiles_path), "%s/pellix.prfs", config_dir);
+    if (len < 0 || len >= (int)sizeof(profiles_path))
+        profiles_path[0] = 0;  // a cut path would name another file: read and write none
+    if (!prf_load())
+        Config.profile_index = 0;
+    // A replaced or hand-edited file may not have the profile the configuration names.
+    if (Config.profile_index < 0 || Config.profile_index >= profiles.count)
+        Config.profile_index = 0;
+}
+
+static void find_level_sets(void)
+{
+    levelset_scan();
+    if (Config.levelset_index < 0 || Config.levelset_index >= levelset_name_count)
+        Config.levelset_index = 0;
+}
+
+static int SDLCALL reject_event(const SDL_Event* event)
+{
+    (void)event;
+    return 0;
+}
+
+// Taps and keys made while loading must not act on the first menu.
+static void discard_pending_events(void)
+{
+    SDL_SetEventFilter(reject_event);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+    SDL_SetEventFilter(NULL);
+}
+
 static void startup(void)
 {
     find_install_dir();                  // 1. the data folder
@@ -57,8 +102,35 @@ static void startup(void)
     sdl_print_caps();
     cfg_set_dir();                       // 9. configuration
     cfg_load();
+    load_profiles();                     // 10. profiles
+    find_level_sets();                   // 11. level-set files
+    audio_open();                        // 12. sound, or a silent run
+    res_load();                          // 13. shared resources, level sets, graphics sets
+    menu_build();                        // 14. title screen and menus
+    MM_Shw(1);
+    discard_pending_events();            // 15.
     last_ticks = (int)SDL_GetTicks();    // 16. the first frame's reference
     keep_running = 1;
+}
+
+// Acts on an action code of the menu manager.
+static void run_action(int code)
+{
+    switch (code) {
+    case MM_QUIT:
+        keep_running = 0;
+        break;
+    case MM_START:
+        // No game can be played yet: "Start" leaves the player in the menu.
+        break;
+    case MM_BEST:
+        M_Shw(menu_manager.current_menu);
+        sdl_flush_rects();
+        prf_show_best();
+        break;
+    default:
+        break;
+    }
 }
 
 // One event of the menu loop.
@@ -68,6 +140,7 @@ static void handle_event(const SDL_Event* event)
         quit_requested = 1;
     if (event->type == SDL_KEYUP && event->key.keysym.sym == SDLK_ESCAPE)
         keep_running = 0;
+    run_action(MM_Evt(event));
 }
 
 static void menu_loop(void)
@@ -75,6 +148,7 @@ static void menu_loop(void)
     for (;;) {
         if (quit_requested)
             break;
+        M_Hd(menu_manager.current_menu);
         SDL_Event event;
         if (SDL_PollEvent(&event))
             handle_event(&event);
@@ -86,7 +160,8 @@ static void menu_loop(void)
             SDL_Delay(1);
             delta = 1;
         }
-        (void)delta;  // the menu's highlight fades will advance by it
+        M_Upd(menu_manager.current_menu, delta);
+        M_Shw(menu_manager.current_menu);
         sdl_flush_rects();
         SDL_Delay(5);
         if (!keep_running)
@@ -96,7 +171,14 @@ static void menu_loop(void)
 
 static void shutdown(void)
 {
+    MM_Dst();                            // 1. menus, their images, fonts and click
+    res_free();                          // 2. shared resources
+    audio_close();                       // 3. after every chunk is freed
     cfg_save();                          // 4. the configuration
+    levelset_free_names();               // 5.
+    prf_save();                          // 6. the profiles
+    prf_free_names();                    // 7. the menu's option list
+    dl_clear(&profiles);                 // 8.
     if (screen) {                        // 9. the screen surface
         SDL_FreeSurface(screen);
         screen = NULL;
