@@ -234,9 +234,6 @@ void particle_create(int x, int y, float vx, float vy, SDL_Surface* surface)
             SDL_FreeSurface(surface);
         return;
     }
-    // Fragments own their surfaces; a list made without its callback would leak them.
-    if (!list->destroy)
-        list->destroy = particle_free;
     p->surface = surface;
     p->vx = vx;
     p->vy = vy;
