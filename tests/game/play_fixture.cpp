@@ -67,29 +67,9 @@ Level level_from_rows(const std::vector<std::string>& map, const std::vector<std
     for (int x = 0; x < MAP_MAX_W; x++)
         for (int y = 0; y < MAP_MAX_H; y++)
             level.map[x][y] = {-1, TILE_EMPTY, 0};
-    for (int y = 0; y < level.map_h; y++) {
-        for (int x = 0; x < (int)map[y].size(); x++) {
-            char ch = map[y][x];
-            Cell& c = level.map[x][y];
-            if (ch == ' ' || (ch >= '0' && ch <= '9')) {
-                c.tile = TILE_FLOOR;
-                if (ch != ' ')
-                    c.marble = ch - '0';
-            } else if (strchr("UDLR", ch)) {
-                c.tile = TILE_ONEWAY_UP + (int)(strchr("UDLR", ch) - "UDLR");
-            } else if (strchr("udlr", ch)) {
-                c.tile = TILE_ARROW_UP + (int)(strchr("udlr", ch) - "udlr");
-            } else if (ch >= 'a' && ch <= 'c') {
-                c.tile = TILE_WALL;
-                c.tile_arg = ch - 'a';
-            } else if (ch >= 'w' && ch <= 'z') {
-                c.tile = TILE_TELEPORT_0 + (ch - 'w');
-            } else if (ch >= 'A' && ch <= 'C') {
-                c.tile = TILE_CRUMBLE;
-                c.tile_arg = ch - 'A';
-            }
-        }
-    }
+    for (int y = 0; y < level.map_h; y++)
+        for (int x = 0; x < (int)map[y].size(); x++)
+            level.map[x][y] = levelset_map_cell(map[y][x]);
     level.fig_h = (int)figure.size();
     for (const std::string& row : figure)
         level.fig_w = std::max(level.fig_w, (int)row.size());
