@@ -106,8 +106,7 @@ static void level_clear(Level* level)
         }
 }
 
-// The map character table.
-static Cell cell_of(char c)
+Cell levelset_map_cell(char c)
 {
     Cell cell = {-1, TILE_EMPTY, 0};
     if (c == ' ') {
@@ -158,7 +157,7 @@ static void read_map(FILE* file, Level* level)
         parser_read(file, row, sizeof(row), PARSE_KEY);
         size_t length = strlen(row);
         for (int x = 0; x < level->map_w; x++)
-            level->map[x][y] = cell_of((size_t)x < length ? row[x] : 0);
+            level->map[x][y] = levelset_map_cell((size_t)x < length ? row[x] : 0);
     }
 }
 

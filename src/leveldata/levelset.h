@@ -79,3 +79,8 @@ int levelset_parse(FILE* file);
 
 // Destroy callback of levelset_list: frees the levels, the chapters and the record.
 void levelset_free(void* set);
+
+// One map character as a cell: ' ' floor, '0'..'9' a marble on floor, "UDLR" one-way
+// passages, "udlr" arrows, 'a'..'c' walls, 'w'..'z' teleports, 'A'..'C' crumbling
+// walls; anything else is empty. Shared with the tools and tests that write maps as text.
+Cell levelset_map_cell(char c);

@@ -5,6 +5,7 @@
 
 #include "audio/sound.h"
 #include "base/dynlist.h"
+#include "game/board.h"
 #include "game/gamestate.h"
 #include "graphics/font.h"
 #include "graphics/surface.h"
@@ -94,7 +95,7 @@ void res_load(void)
     for (int i = 0; i < SOUND_COUNT; i++)
         *sounds[i] = sound_chunk_load(sound_files[i]);
 
-    dl_init(&particles, DL_AUTODELETE, NULL);
+    dl_init(&particles, DL_AUTODELETE, particle_free);  // each fragment owns a surface
     particle_list = &particles;
 }
 

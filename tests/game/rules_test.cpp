@@ -16,24 +16,7 @@ namespace {
 // One map character as the level-set format reads it.
 Cell cell_of(char ch)
 {
-    Cell c = {-1, TILE_EMPTY, 0};
-    if (ch == ' ') {
-        c.tile = TILE_FLOOR;
-    } else if (ch >= '0' && ch <= '9') {
-        c.tile = TILE_FLOOR;
-        c.marble = ch - '0';
-    } else if (const char* p = strchr("UDLRudlr", ch)) {
-        c.tile = TILE_ONEWAY_UP + (int)(p - "UDLRudlr");
-    } else if (ch >= 'a' && ch <= 'c') {
-        c.tile = TILE_WALL;
-        c.tile_arg = ch - 'a';
-    } else if (ch >= 'w' && ch <= 'z') {
-        c.tile = TILE_TELEPORT_0 + (ch - 'w');
-    } else if (ch >= 'A' && ch <= 'C') {
-        c.tile = TILE_CRUMBLE;
-        c.tile_arg = ch - 'A';
-    }
-    return c;
+    return levelset_map_cell(ch);
 }
 
 // A level from map rows and figure rows. Everything outside the map is floor, so a rule

@@ -326,44 +326,7 @@ namespace {
 // Runs prf_save in a child process after prepare(); returns what it printed.
 std::string save_in_child(void (*prepare)())
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "pipe failed";
-    fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        dup2(fds[1], 1);
-        prepare();
-        prf_save();
-        fflush(stdout);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof(buf))) > 0)
-        out.append(buf, (size_t)n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return out;
-}
-
-// Gives up root's right to write anywhere.
-void become_nobody()
-{
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-        _exit(3);
-}
-
-// A disk that is full after 200 bytes of any file.
-void small_disk()
-{
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {200, 200};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    return output_in_child(prepare, [] { prf_save(); });
 }
 
 std::vector<std::string> folder_entries(const std::string& folder)

@@ -3,8 +3,10 @@
 
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/dirreader.h"
 #include "support/testutil.h"
 
 namespace {
@@ -111,11 +113,23 @@ TEST_F(ConfigTest, FailedSaveKeepsTheOldFile)
     write_file(path(), default_bytes());
     load();
     Config.volume = 2;
+    // A folder the player may read but not write, saved from a child without root's rights.
     std::string folder = home.config_home() + "/korvex";
-    ASSERT_EQ(system(("chmod a-w '" + folder + "'").c_str()), 0);
-    if (access(folder.c_str(), W_OK) == 0)
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
-    Captured c = capture([] { cfg_save(); });
-    EXPECT_EQ(c.out + c.err, "");
+    for (const std::string& d : {home.path(), home.config_home()})
+        ASSERT_EQ(chmod(d.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    EXPECT_EQ(output_in_child(become_nobody, [] { cfg_save(); }), "");
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
     EXPECT_EQ(read_file(path()), default_bytes());
+    // Only the configuration file is there: no temporary file was left behind.
+    DirReader* reader = dir_open(folder.c_str());
+    ASSERT_NE(reader, nullptr);
+    std::string listing;
+    while (const char* name = dir_next(reader))
+        listing += std::string(name) + " ";
+    dir_close(reader);
+    EXPECT_EQ(listing, "pellix.conf ");
+    cfg_save();
+    EXPECT_EQ(Config.volume, 2);
+    EXPECT_NE(read_file(path()), default_bytes());
 }

@@ -6,7 +6,10 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 TempDir::TempDir()
@@ -96,4 +99,44 @@ std::string le32(int value)
     unsigned v = (unsigned)value;
     return bytes_of({(int)(v & 255), (int)((v >> 8) & 255), (int)((v >> 16) & 255),
                      (int)((v >> 24) & 255)});
+}
+
+std::string output_in_child(void (*prepare)(), void (*fn)())
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "pipe failed";
+    fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], 1);
+        prepare();
+        fn();
+        fflush(stdout);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof(buf))) > 0)
+        out.append(buf, (size_t)n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return out;
+}
+
+void become_nobody()
+{
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(3);
+}
+
+void small_disk()
+{
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {200, 200};
+    setrlimit(RLIMIT_FSIZE, &limit);
 }

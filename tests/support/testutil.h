@@ -44,6 +44,16 @@ struct Captured {
 template <typename F>
 Captured capture(F fn);
 
+// Runs prepare() and then fn() in a child process; returns what the child printed on
+// standard output. Used for failures only a child may cause (lost rights, full disk).
+std::string output_in_child(void (*prepare)(), void (*fn)());
+
+// In a child: gives up root's right to write anywhere (the tests often run as root).
+void become_nobody();
+
+// In a child: a disk that is full after 200 bytes of any file.
+void small_disk();
+
 // Byte strings from a list of numbers, for binary fixtures.
 std::string bytes_of(std::initializer_list<int> values);
 std::string le32(int value);

@@ -1,0 +1,329 @@
+// The selected marble in play: the rule book's answers turned into motion, pictures,
+// cursors and sounds.
+#include "game/marble.h"
+
+#include <stdlib.h>
+
+#include "audio/sound.h"
+#include "game/board.h"
+#include "game/gamestate.h"
+#include "game/rules.h"
+#include "graphics/surface.h"
+#include "leveldata/levelset.h"
+#include "shell/resources.h"
+#include "shell/video.h"
+
+// A null cursor (nothing loaded yet) leaves the one shown.
+static void show_cursor(SDL_Cursor* cursor)
+{
+    if (cursor)
+        SDL_SetCursor(cursor);
+}
+
+static bool moves_limited(void)
+{
+    return game.level_set && game.level_set->limit_type == 1;
+}
+
+static bool in_map(int x, int y)
+{
+    const Level* level = game.level;
+    return level && x >= 0 && y >= 0 && x < level->map_w && y < level->map_h &&
+           x < MAP_MAX_W && y < MAP_MAX_H;
+}
+
+// The cell of a pointer pixel: the division truncates toward zero, so up to 31 pixels
+// left of or above the board still count as column or row 0.
+static int pointer_cell_x(int px) { return (px - game.board_x) / cell_w; }
+static int pointer_cell_y(int py) { return (py - game.board_y) / cell_h; }
+
+// The cell of the marble's pixel position, worked out in floating point.
+static int marble_cell_x(void) { return (int)((game.marble_x - (float)game.board_x) / (float)cell_w); }
+static int marble_cell_y(void) { return (int)((game.marble_y - (float)game.board_y) / (float)cell_h); }
+
+static void save_undo(int x, int y)
+{
+    game.undo_x = x;
+    game.undo_y = y;
+    game.undo_limit = game.level->limit;
+}
+
+void marble_check_dirs(int x, int y)
+{
+    game.legal_dirs = game.level ? rules_legal_dirs(game.level, x, y) : 0;
+}
+
+void marble_select(int px, int py)
+{
+    if (!game.level)
+        return;
+    int cx = pointer_cell_x(px);
+    int cy = pointer_cell_y(py);
+    // The tap may land elsewhere than the motion that asked for a selection did: only a
+    // marble, or the selected one's own cell, can be picked up.
+    bool own_cell = game.sel_active && cx == marble_cell_x() && cy == marble_cell_y();
+    if (!in_map(cx, cy) || (game.level->map[cx][cy].marble == -1 && !own_cell))
+        return;
+
+    if (game.sel_active) {
+        game.sframe_anim.frame = 0;
+        game.frame_anim.frame = 0;
+        board_put_marble();
+    }
+    game.sel_active = true;
+    game.sel_x = cx;
+    game.sel_y = cy;
+    marble_check_dirs(cx, cy);
+
+    Cell& cell = game.level->map[cx][cy];
+    game.sel_marble = cell.marble;
+    cell.marble = -1;
+    board_draw_cell(cx, cy);
+    game.marble_x = (float)(game.board_x + cx * cell_w);
+    game.marble_y = (float)(game.board_y + cy * cell_h);
+    save_undo((int)game.marble_x, (int)game.marble_y);
+    sound_play(snd_select);
+}
+
+void marble_deselect(void)
+{
+    if (!game.sel_active)
+        return;
+    board_put_marble();
+    game.sel_active = false;
+    show_cursor(cursor_default);
+    game.undo_x = -1;
+    game.undo_y = -1;
+}
+
+void marble_start_move(void)
+{
+    if (game.pointer_action < PTR_UP || game.pointer_action > PTR_LEFT || !game.sel_active ||
+        !game.level)
+        return;
+    game.move_dir = game.pointer_action - PTR_UP;
+    game.moving = true;
+    // A leg after an arrow or teleport, or the move after a wall hit or a dead-end
+    // teleport, still belongs to the move the undo record already holds.
+    if (game.stop_kind == 0)
+        save_undo((int)game.marble_x, (int)game.marble_y);
+    game.stop_kind = 0;
+
+    Leg leg = rules_walk_leg(game.level, game.sel_x, game.sel_y, game.move_dir);
+    game.stop_kind = leg.stop_kind;
+    game.target_x = game.board_x + leg.x * cell_w;
+    game.target_y = game.board_y + leg.y * cell_h;
+    show_cursor(cursor_busy);
+}
+
+// The rolling frame turns backward for up and left, forward for right and down.
+static void roll(int dt)
+{
+    float turn = (float)dt * game.roll_speed;
+    float frames = (float)game.roll_frames;
+    if (game.move_dir == DIR_UP || game.move_dir == DIR_LEFT) {
+        game.roll_frame -= turn;
+        if (game.roll_frame <= 0)
+            game.roll_frame = frames;
+    } else {
+        game.roll_frame += turn;
+        if (game.roll_frame >= frames)
+            game.roll_frame = 0;
+    }
+}
+
+bool marble_update(int dt)
+{
+    if (!game.sel_active || !game.moving)
+        return true;
+    roll(dt);
+
+    float step = (float)dt * game.marble_speed;
+    bool arrived = false;
+    switch (game.move_dir) {
+    case DIR_UP:
+        game.marble_y -= step;
+        arrived = game.marble_y <= (float)game.target_y;
+        break;
+    case DIR_RIGHT:
+        game.marble_x += step;
+        arrived = game.marble_x >= (float)game.target_x;
+        break;
+    case DIR_DOWN:
+        game.marble_y += step;
+        arrived = game.marble_y >= (float)game.target_y;
+        break;
+    default:
+        game.marble_x -= step;
+        arrived = game.marble_x <= (float)game.target_x;
+        break;
+    }
+    if (arrived)
+        marble_stop();
+    if (game.skip_move) {
+        if (!arrived)
+            marble_stop();  // sets the marble on the target
+        game.skip_move = false;
+        arrived = true;
+    }
+    if (!arrived)
+        return true;
+
+    if (moves_limited() && !rules_charge_stop(&game.level->limit, game.stop_kind,
+                                              game.level_solved))
+        return false;
+    if (game.stop_kind != 0)
+        marble_handle_stop();
+    else
+        sound_play(snd_stop);
+    return true;
+}
+
+void marble_stop(void)
+{
+    game.marble_x = (float)game.target_x;
+    game.marble_y = (float)game.target_y;
+    game.sel_x = marble_cell_x();
+    game.sel_y = marble_cell_y();
+    marble_check_dirs(game.sel_x, game.sel_y);
+    game.moving = false;
+    game.roll_frame = 0;
+    pointer_update(game.pointer_x, game.pointer_y);
+    // After an arrow or teleport the marble goes on: no figure is checked there.
+    if (rules_rest_checks_figure(game.stop_kind) && in_map(game.sel_x, game.sel_y)) {
+        Cell& cell = game.level->map[game.sel_x][game.sel_y];
+        cell.marble = game.sel_marble;
+        figure_check();
+        cell.marble = -1;
+    }
+}
+
+static void hit_crumble(void)
+{
+    int wx = game.sel_x + rules_step_x(game.move_dir);
+    int wy = game.sel_y + rules_step_y(game.move_dir);
+    if (!in_map(wx, wy) || game.level->map[wx][wy].tile != TILE_CRUMBLE)
+        return;
+    sound_play(snd_stop);
+    int px = game.board_x + wx * cell_w;
+    int py = game.board_y + wy * cell_h;
+    if (rules_hit_crumble(game.level, game.sel_x, game.sel_y, game.move_dir) == CRUMBLE_BROKEN) {
+        explode_crumble(px, py, game.move_dir);
+        marble_check_dirs(game.sel_x, game.sel_y);
+        pointer_update(game.pointer_x, game.pointer_y);
+        // Undo never carries the marble back past a wall it broke.
+        save_undo(game.target_x, game.target_y);
+        sound_play(snd_explode);
+    }
+    board_draw_cell(wx, wy);
+    if (screen && game.background) {
+        ssur_dest(screen, px, py, cell_w, cell_h);
+        ssur_source(game.background, px, py);
+        ssur_blit();
+    }
+    sdl_add_rect(px, py, cell_w, cell_h);
+}
+
+static void pass_teleport(void)
+{
+    int to_x = 0, to_y = 0;
+    int partner = rules_teleport_partner(game.level, game.sel_x, game.sel_y, game.stop_kind,
+                                         &to_x, &to_y);
+    if (partner == TELEPORT_NONE)
+        return;  // the marble rests on the teleport
+    if (partner == TELEPORT_JUMP) {
+        game.sel_x = to_x;
+        game.sel_y = to_y;
+        game.marble_x = (float)(game.board_x + to_x * cell_w);
+        game.marble_y = (float)(game.board_y + to_y * cell_h);
+        sound_play(snd_teleport);
+    }
+    // Jumped or not, the marble goes on the same way.
+    game.pointer_action = game.move_dir + PTR_UP;
+    marble_start_move();
+}
+
+void marble_handle_stop(void)
+{
+    if (!game.level)
+        return;
+    int kind = game.stop_kind;
+    if (kind == TILE_CRUMBLE) {
+        hit_crumble();
+    } else if (rules_arrow_dir(kind) >= 0) {
+        game.pointer_action = rules_arrow_dir(kind) + PTR_UP;
+        sound_play(snd_arrow);
+        marble_start_move();
+    } else if (rules_is_teleport(kind)) {
+        pass_teleport();
+    }
+}
+
+void marble_undo(void)
+{
+    if (!game.sel_active || game.undo_x == -1 || !game.level)
+        return;
+    game.stop_kind = 0;
+    game.target_x = game.undo_x;
+    game.target_y = game.undo_y;
+    // Moves are given back; time never is.
+    if (moves_limited())
+        game.level->limit = game.undo_limit;
+    marble_stop();
+}
+
+// The direction from the selected marble's cell centre toward the pointer: sideways only
+// when clearly more sideways, so an exact diagonal goes up or down.
+static int pointer_dir(int px, int py)
+{
+    int dx = px - (game.board_x + cell_w * game.sel_x + cell_w / 2);
+    int dy = py - (game.board_y + cell_h * game.sel_y + cell_h / 2);
+    if (abs(dx) > abs(dy))
+        return dx > 0 ? DIR_RIGHT : DIR_LEFT;
+    return dy > 0 ? DIR_DOWN : DIR_UP;
+}
+
+static SDL_Cursor* dir_cursor(int dir)
+{
+    switch (dir) {
+    case DIR_UP:
+        return cursor_up;
+    case DIR_RIGHT:
+        return cursor_right;
+    case DIR_DOWN:
+        return cursor_down;
+    default:
+        return cursor_left;
+    }
+}
+
+void pointer_update(int px, int py)
+{
+    if (game.sel_active && game.moving) {
+        show_cursor(px > panel_x ? cursor_default : cursor_busy);
+        return;
+    }
+    int cx = pointer_cell_x(px);
+    int cy = pointer_cell_y(py);
+    if (in_map(cx, cy) && (game.level->map[cx][cy].marble != -1 ||
+                           (game.sel_active && cx == game.sel_x && cy == game.sel_y))) {
+        show_cursor(cursor_select);
+        game.pointer_action = PTR_SELECT;
+        return;
+    }
+    if (game.sel_active && px <= panel_x) {
+        int dir = pointer_dir(px, py);
+        if (game.legal_dirs & rules_can_bit(dir)) {
+            show_cursor(dir_cursor(dir));
+            game.pointer_action = dir + PTR_UP;
+            return;
+        }
+    }
+    show_cursor(cursor_default);
+    game.pointer_action = PTR_NONE;
+}
+
+void figure_check(void)
+{
+    game.level_solved = game.level && rules_figure_formed(game.level, NULL, NULL);
+}
