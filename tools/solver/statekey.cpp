@@ -124,19 +124,6 @@ static int slot_of(const KeyLayout& l, const uint8_t* key, int cell)
     return -1;
 }
 
-void key_after_move(const KeyLayout& l, const uint8_t* key, const MoveResult& r, uint8_t* out)
-{
-    memcpy(out, key, (size_t)l.key_len);
-    int s = slot_of(l, out, r.from);
-    if (s >= 0)
-        move_slot(l, out, s, r.to);
-    if (r.crumble != CRUMBLE_NONE && l.crumble_index[r.crumble_cell] != NO_WALL) {
-        // A hit leaves crumble_hits - 1 further hits, stored one higher.
-        int value = r.crumble == CRUMBLE_BROKEN ? WALL_BROKEN : r.crumble_hits;
-        key_set_wall(l, out, l.crumble_index[r.crumble_cell], value);
-    }
-}
-
 void key_after_slot_move(const KeyLayout& l, const uint8_t* key, int s, const MoveResult& r,
                          uint8_t* out)
 {
@@ -147,6 +134,16 @@ void key_after_slot_move(const KeyLayout& l, const uint8_t* key, int s, const Mo
         int value = r.crumble == CRUMBLE_BROKEN ? WALL_BROKEN : r.crumble_hits;
         key_set_wall(l, out, l.crumble_index[r.crumble_cell], value);
     }
+}
+
+void key_after_move(const KeyLayout& l, const uint8_t* key, const MoveResult& r, uint8_t* out)
+{
+    int s = slot_of(l, key, r.from);
+    if (s < 0) {
+        memcpy(out, key, (size_t)l.key_len);  // no marble there: the move was not from key
+        return;
+    }
+    key_after_slot_move(l, key, s, r, out);
 }
 
 void key_before_move(const KeyLayout& l, const uint8_t* key, int from, int to, int last_dir,

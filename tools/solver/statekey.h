@@ -38,11 +38,11 @@ void key_apply(const KeyLayout& layout, const uint8_t* old_key, const uint8_t* k
                RulesBoard* board);
 
 // The key after a move the rules made from the state of key (board cells in result).
+// key and out have eight bytes to spare after the key, which is copied a word at a time.
 void key_after_move(const KeyLayout& layout, const uint8_t* key, const MoveResult& result,
                     uint8_t* out);
 
-// The same when the moved marble's slot is known; key and out have eight bytes to spare
-// after the key, which is copied a word at a time.
+// The same when the moved marble's slot in key is known.
 void key_after_slot_move(const KeyLayout& layout, const uint8_t* key, int slot,
                          const MoveResult& result, uint8_t* out);
 
