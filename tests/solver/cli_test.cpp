@@ -135,7 +135,8 @@ TEST(Cli, JsonLinesCarryReplayableSolutions)
             const std::string& line = out[(size_t)lv];
             EXPECT_PRED2(starts_with, line,
                          "{\"set\": \"moves_limits\", \"chapter\": 0, \"level\": " +
-                             std::to_string(lv) + ", \"solved\": true, \"optimal\": 3, \"moves\": 3, ");
+                             std::to_string(lv) +
+                             ", \"solved\": true, \"optimal\": 3, \"moves\": 3, ");
             EXPECT_NE(line.find("\"expanded\": "), std::string::npos);
             EXPECT_NE(line.find("\"generated\": "), std::string::npos);
             EXPECT_NE(line.find("\"seconds\": "), std::string::npos);

@@ -7,8 +7,10 @@
 
 namespace {
 
-const std::vector<std::string> wall_map = {"aaaaaaa", "a0 B 1a", "aaaaaaa", "aaaaaaa"};  // 3
-const std::vector<std::string> arrow_map = {"aaaaaa", "a   1a", "a    a", "a0 u a", "aaaaaa"};  // 2, one move
+// Optimum 3: hit, hit and break, roll up.
+const std::vector<std::string> wall_map = {"aaaaaaa", "a0 B 1a", "aaaaaaa", "aaaaaaa"};
+// Optimum 2 in one move: the stop on the arrow, then the rest beside 1.
+const std::vector<std::string> arrow_map = {"aaaaaa", "a   1a", "a    a", "a0 u a", "aaaaaa"};
 
 struct VerdictCase {
     const char* what;
@@ -40,7 +42,8 @@ TEST(Verdict, OptimumAgainstTheAllowance)
         ASSERT_EQ(r.outcome, SOLVE_FOUND);
         Verdict v = level_verdict(&lv, c.limit_type, c.chapter, c.difficulty, r);
         EXPECT_EQ(v.ok, c.ok) << "allowance " << v.allowance;
-        EXPECT_EQ(v.allowance, rules_allowance(c.limit_type, c.file_limit, c.difficulty, c.chapter));
+        EXPECT_EQ(v.allowance,
+                  rules_allowance(c.limit_type, c.file_limit, c.difficulty, c.chapter));
     }
     // No solution fails every difficulty, whatever the limit.
     Level none = solver_level({"aaaaaa", "a1  0a", "aaaaaa", "aaaaaa"}, {"01"}, 99);

@@ -141,11 +141,12 @@ int main(int argc, char** argv)
     for (const std::string& f : files)
         add_set(f);
     for (const BenchLevel& lv : bench_levels) {
-        for (int algo : {ALGO_ASTAR, ALGO_BFS})
-            benchmark::RegisterBenchmark(((algo == ALGO_ASTAR ? "astar/" : "bfs/") + lv.name).c_str(),
-                                         run_solver, &lv, algo)
+        for (int algo : {ALGO_ASTAR, ALGO_BFS}) {
+            std::string name = (algo == ALGO_ASTAR ? "astar/" : "bfs/") + lv.name;
+            benchmark::RegisterBenchmark(name.c_str(), run_solver, &lv, algo)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);
+        }
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <deque>
 
+#include "statestore.h"  // KEY_SLACK
+
 enum { FAR = 255 };  // a distance table's "out of reach"
 
 // Relaxed graph nodes: a marble resting on a cell, or starting a leg from it in a dir.
@@ -139,7 +141,7 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
 
     // Offsets no marble of the start could fill are dropped, since whatever a marble can
     // reach later it could reach from where it started.
-    std::vector<uint8_t> start_key((size_t)layout.key_len + 8);
+    std::vector<uint8_t> start_key((size_t)layout.key_len + KEY_SLACK);
     key_encode(layout, &start, start_key.data());
     size_t groups = groups_.size();
     std::vector<std::vector<uint8_t>> kept;  // per kept offset: [g * RB_CELLS + cell]

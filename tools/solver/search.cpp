@@ -296,8 +296,9 @@ SolveResult Search::run()
                 note_memory();
                 double t = since(t0);
                 if (options_.progress && t - last_line >= 1.0) {
-                    fprintf(stderr, "progress: %llu states, %.0f states/s\n",
-                            (unsigned long long)store_.count(),
+                    fprintf(stderr,
+                            "progress: %llu states stored, %llu generated, %.0f generated/s\n",
+                            (unsigned long long)store_.count(), (unsigned long long)r.generated,
                             (double)(r.generated - last_generated) / (t - last_line));
                     last_line = t;
                     last_generated = r.generated;
