@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "heuristic.h"
+#include "openlist.h"
 #include "statekey.h"
 #include "statestore.h"
 
@@ -26,6 +27,7 @@ enum {
     D_G_SHIFT = 20,     // 12 bits: charges from the start
     G_MAX = (1 << 12) - 1,
 };
+enum { PREFETCH_AHEAD = 6 };
 
 uint32_t pack(int from, int to, int last_dir, bool crumbled, int g)
 {
@@ -52,7 +54,8 @@ public:
         : start_(*board),
           options_(options),
           layout_(layout_of(board)),
-          store_(layout_.key_len, options.max_states)
+          store_(layout_.key_len, options.max_states),
+          start_key_((size_t)layout_.key_len + KEY_SLACK)
     {
         if (options.algo == ALGO_ASTAR)
             heuristic_.reset(new Heuristic(*board, layout_));
@@ -109,10 +112,10 @@ private:
     KeyLayout layout_;
     StateStore store_;
     std::unique_ptr<Heuristic> heuristic_;
+    std::vector<uint8_t> start_key_;    // the start state's key
     std::vector<Child> batch_;          // the successors of one state
     std::vector<uint8_t> batch_keys_;   // and their keys
-    std::vector<std::vector<uint32_t>> buckets_;  // open states by f (A*) or g (BFS)
-    size_t queued_bytes_ = 0;                     // capacity the buckets hold
+    OpenList open_;                     // open states by f (A*) or g (BFS)
     size_t peak_bytes_ = 0;
 
     // The best solving move found so far: from which state, which marble, which way.
@@ -123,17 +126,12 @@ private:
 
 void Search::push(int f, uint32_t id)
 {
-    if ((size_t)f >= buckets_.size())
-        buckets_.resize((size_t)f + 1);
-    std::vector<uint32_t>& b = buckets_[(size_t)f];
-    size_t before = b.capacity();
-    b.push_back(id);
-    queued_bytes_ += (b.capacity() - before) * sizeof(uint32_t);
+    open_.push((size_t)f, id);
 }
 
 void Search::note_memory()
 {
-    size_t now = store_.bytes() + queued_bytes_ + buckets_.capacity() * sizeof(buckets_[0]);
+    size_t now = store_.bytes() + open_.bytes();
     if (now > peak_bytes_)
         peak_bytes_ = now;
 }
@@ -170,12 +168,16 @@ SolveResult Search::run()
         r.seconds = since(t0);
         return r;
     }
-    if (store_.add(key.data(), pack(0, 0, 0, false, 0)) < 0) {
+    int64_t start_id = store_.make_room(1) == StateStore::ROOM_FULL
+                           ? -1
+                           : store_.add(key.data(), pack(0, 0, 0, false, 0));
+    if (start_id < 0) {
         r.outcome = SOLVE_GAVE_UP;  // not even room for the start
         r.seconds = since(t0);
         return r;
     }
-    push(h0, 0);
+    memcpy(start_key_.data(), key.data(), (size_t)len);
+    push(h0, (uint32_t)start_id);
     batch_.resize((size_t)layout_.marbles * 4);
     batch_keys_.resize(batch_.size() * (size_t)len + KEY_SLACK);
     Heuristic::Base base;
@@ -187,7 +189,7 @@ SolveResult Search::run()
     double last_line = 0;
     uint64_t last_generated = 0;
 
-    for (size_t f = (size_t)h0; f < buckets_.size(); f++) {
+    for (size_t f = (size_t)h0; f < open_.limit(); f++) {
         if (goal_charge_ >= 0 && (size_t)goal_charge_ <= f)
             break;
         if (f > (size_t)dropped)
@@ -196,14 +198,24 @@ SolveResult Search::run()
             over = true;
             break;
         }
-        // Pushes may grow buckets_, so the bucket is looked up afresh each time.
-        while (!buckets_[f].empty()) {
-            uint32_t id = buckets_[f].back();
-            buckets_[f].pop_back();
+        uint32_t id;
+        while (open_.pop(f, &id)) {
+            // The states popped next are asked for now: they lie anywhere in the store.
+            uint32_t next;
+            if (open_.peek(f, PREFETCH_AHEAD, &next))
+                store_.prefetch_id(next);
             uint32_t data = store_.data(id);
             if (data & D_CLOSED)
                 continue;  // reached again more cheaply and already expanded
             store_.set_data(id, data | D_CLOSED);
+            if (store_.make_room(batch_.size()) == StateStore::ROOM_GREW) {
+                // Every id moved: the queued ones, this state's and the goal's.
+                open_.remap([this](uint32_t old) { return store_.moved_id(old); });
+                id = store_.moved_id(id);
+                if (goal_charge_ >= 0)
+                    goal_state_ = store_.moved_id(goal_state_);
+                store_.finish_grow();
+            }
             int g = d_g(data);
             memcpy(key.data(), store_.key(id), (size_t)len);
             key_apply(layout_, board_set ? cur.data() : nullptr, key.data(), &board);
@@ -257,9 +269,6 @@ SolveResult Search::run()
                     store_.prefetch_slot(c.hash);
                 }
             }
-            // ...then the records those slots name...
-            for (int i = 0; i < n; i++)
-                store_.prefetch_record(batch_[(size_t)i].hash);
             // ...and only then the lookups, by which time most of the memory is there.
             for (int i = 0; i < n; i++) {
                 const Child& c = batch_[(size_t)i];
@@ -306,11 +315,6 @@ SolveResult Search::run()
             }
         }
         note_memory();
-        if (buckets_[f].empty()) {
-            // A finished layer gives its memory back.
-            queued_bytes_ -= buckets_[f].capacity() * sizeof(uint32_t);
-            std::vector<uint32_t>().swap(buckets_[f]);
-        }
     }
     note_memory();
 
@@ -347,7 +351,7 @@ bool Search::read_solution(SolveResult* r)
     for (;;) {
         chain.push_back(k);
         uint32_t d = store_.data(id);
-        if (id == 0)
+        if (memcmp(k.data(), start_key_.data(), (size_t)len) == 0)
             break;
         std::vector<uint8_t> prev(len + KEY_SLACK);
         key_before_move(layout_, k.data(), d_from(d), d_to(d), d_dir(d),

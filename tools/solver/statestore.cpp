@@ -1,4 +1,4 @@
-// The state store: records in insertion order, an open-addressing table of their ids.
+// The state store: keys and data words side by side in one linearly probed table.
 #include "statestore.h"
 
 #include <string.h>
@@ -6,8 +6,7 @@
 
 #include <utility>
 
-enum { FIRST_SLOTS = 1 << 10, ID_BITS = 27 };
-static const uint32_t ID_MASK = (1u << ID_BITS) - 1;
+enum { FIRST_SLOTS = 1 << 10 };
 
 // The n < 8 bytes at p as a word, the rest zero; p has KEY_SLACK bytes to spare.
 static inline uint64_t tail_word(const uint8_t* p, int n)
@@ -48,8 +47,6 @@ static inline bool same_key(const uint8_t* a, const uint8_t* b, int len)
     return i == len || tail_word(a + i, len - i) == tail_word(b + i, len - i);
 }
 
-// The top bits of the hash, kept in the slot: most mismatches never touch the arena.
-static uint32_t tag_of(uint64_t h) { return (uint32_t)(h >> 59) << ID_BITS; }
 
 enum : size_t { HUGE_PAGE = 2u << 20, SMALL_PAGE = 4096 };
 
@@ -85,111 +82,113 @@ void PageBuffer::swap(PageBuffer& other) noexcept
     std::swap(size_, other.size_);
 }
 
+// Grow at seven eighths full: with the keys in the slots a longer probe stays in one or
+// two cache lines, and the table's empty share is what a stored state pays most for.
+static uint64_t room_of(uint64_t slots) { return slots / 8 * 7; }
+
 StateStore::StateStore(int key_len, uint64_t max_states)
-    : key_len_(key_len), record_(key_len + 4)
+    : key_len_(key_len), slot_len_(key_len + 4), max_states_(max_states)
 {
-    // The arena is reserved whole, so records never move; when the system will not give
-    // that much address space, less room means an earlier "gave up".
-    uint64_t room = max_states < MAX_STATES ? max_states : (uint64_t)MAX_STATES;
-    for (; room > 0; room /= 2) {
-        PageBuffer arena(room * (size_t)record_ + KEY_SLACK);
-        if (arena.data()) {
-            arena_ = std::move(arena);
-            room_ = room;
-            break;
-        }
+    if (make_table(&table_, FIRST_SLOTS)) {
+        mask_ = FIRST_SLOTS - 1;
+        room_ = room_of(FIRST_SLOTS);
     }
-    slots_ = PageBuffer(FIRST_SLOTS * sizeof(uint32_t));
-    mask_ = slots_.data() ? FIRST_SLOTS - 1 : 0;
+}
+
+bool StateStore::make_table(PageBuffer* buffer, uint64_t slots) const
+{
+    PageBuffer b(slots * (uint64_t)slot_len_ + KEY_SLACK);
+    if (!b.data())
+        return false;
+    buffer->swap(b);
+    return true;
 }
 
 uint64_t StateStore::hash(const uint8_t* key) const { return key_hash(key, key_len_); }
 
-void StateStore::prefetch_record(uint64_t h) const
-{
-    uint32_t s = slots_.data() ? slot(h & mask_) : 0;
-    if (s != 0 && (s & ~ID_MASK) == tag_of(h))
-        __builtin_prefetch(record((s & ID_MASK) - 1));
-}
-
 int64_t StateStore::find(const uint8_t* key, uint64_t h) const
 {
-    uint32_t tag = tag_of(h);
-    if (!slots_.data())
+    if (!table_.data())
         return -1;
     for (uint64_t i = h & mask_;; i = (i + 1) & mask_) {
-        uint32_t s = slot(i);
-        if (s == 0)
+        const uint8_t* s = slot(i);
+        if (!used(s))
             return -1;
-        if ((s & ~ID_MASK) != tag)
-            continue;
-        uint32_t id = (s & ID_MASK) - 1;
-        if (same_key(record(id), key, key_len_))
-            return id;
+        if (same_key(s, key, key_len_))
+            return (int64_t)i;
     }
 }
 
 int64_t StateStore::add(const uint8_t* key, uint64_t h, uint32_t data)
 {
-    if (count_ >= MAX_STATES - 1 || count_ >= room_ || !slots_.data())
+    if (count_ >= room_ || count_ >= max_states_ || data == EMPTY)
         return -1;
-    // Grow at three quarters full: linear probing stays short below that.
-    if ((count_ + 1) * 4 > (mask_ + 1) * 3 && !grow_slots())
-        return -1;
-    uint32_t id = (uint32_t)count_;
-    uint8_t* r = record(id);
-    memcpy(r, key, (size_t)key_len_);
-    memcpy(r + key_len_, &data, 4);
     uint64_t i = h & mask_;
-    while (slot(i) != 0)
+    while (used(slot(i)))
         i = (i + 1) & mask_;
-    slot(i) = tag_of(h) | (id + 1);
+    memcpy(slot(i), key, (size_t)key_len_);
+    set_data((uint32_t)i, data);
     count_++;
-    return id;
+    return (int64_t)i;
 }
 
-uint32_t StateStore::data(uint32_t id) const
+int StateStore::make_room(uint64_t n)
 {
-    uint32_t d;
-    memcpy(&d, record(id) + key_len_, 4);
-    return d;
-}
-
-void StateStore::set_data(uint32_t id, uint32_t data)
-{
-    memcpy(record(id) + key_len_, &data, 4);
-}
-
-bool StateStore::grow_slots()
-{
-    uint64_t size = (mask_ + 1) * 2;
-    PageBuffer buffer(size * sizeof(uint32_t));
-    if (!buffer.data())
-        return false;
-    uint32_t* slots = reinterpret_cast<uint32_t*>(buffer.data());
-    uint64_t mask = size - 1;
-    // The records are read in order; the slots they land in are asked for a batch ahead.
+    if (count_ + n <= room_)
+        return ROOM_OK;
+    if (count_ + n > max_states_ || !table_.data() || mask_ >= (1ull << 31))
+        return ROOM_FULL;
+    uint64_t slots = (mask_ + 1) * 2;
+    while (room_of(slots) < count_ + n)
+        slots *= 2;
+    PageBuffer fresh;
+    if (!make_table(&fresh, slots))
+        return ROOM_FULL;
+    uint64_t mask = slots - 1;
+    // The old slots are read in order; the new ones they land in are asked for a batch
+    // ahead.
     enum { AHEAD = 16 };
     uint64_t hashes[AHEAD];
-    for (uint64_t first = 0; first < count_; first += AHEAD) {
-        uint64_t n = count_ - first < (uint64_t)AHEAD ? count_ - first : (uint64_t)AHEAD;
-        for (uint64_t k = 0; k < n; k++) {
-            hashes[k] = key_hash(record((uint32_t)(first + k)), key_len_);
-            __builtin_prefetch(&slots[hashes[k] & mask], 1);
+    const uint8_t* src[AHEAD];
+    uint64_t old_slots = mask_ + 1;
+    for (uint64_t first = 0; first < old_slots; first += AHEAD) {
+        int n_batch = 0;
+        for (uint64_t k = first; k < first + AHEAD && k < old_slots; k++) {
+            if (!used(slot(k)))
+                continue;
+            src[n_batch] = slot(k);
+            hashes[n_batch] = key_hash(slot(k), key_len_);
+            __builtin_prefetch(fresh.data() + (hashes[n_batch] & mask) * slot_len_, 1);
+            n_batch++;
         }
-        for (uint64_t k = 0; k < n; k++) {
+        for (int k = 0; k < n_batch; k++) {
             uint64_t i = hashes[k] & mask;
-            while (slots[i] != 0)
+            uint8_t* d = fresh.data() + i * (uint64_t)slot_len_;
+            while (used(d)) {
                 i = (i + 1) & mask;
-            slots[i] = tag_of(hashes[k]) | ((uint32_t)(first + k) + 1);
+                d = fresh.data() + i * (uint64_t)slot_len_;
+            }
+            memcpy(d, src[k], (size_t)slot_len_);
         }
     }
-    slots_ = std::move(buffer);
+    old_.swap(table_);
+    table_.swap(fresh);
+    old_mask_ = mask_;
     mask_ = mask;
-    return true;
+    room_ = room_of(slots);
+    return ROOM_GREW;
 }
 
-size_t StateStore::bytes() const
+uint32_t StateStore::moved_id(uint32_t old_id) const
 {
-    return (size_t)count_ * (size_t)record_ + (size_t)(mask_ + 1) * sizeof(uint32_t);
+    const uint8_t* k = old_.data() + (uint64_t)old_id * (uint64_t)slot_len_;
+    int64_t id = find(k);
+    return id < 0 ? EMPTY : (uint32_t)id;
+}
+
+void StateStore::finish_grow()
+{
+    PageBuffer none;
+    old_.swap(none);
+    old_mask_ = 0;
 }

@@ -34,14 +34,16 @@ private:
 enum { KEY_SLACK = 8 };
 
 // Every state is a fixed-length key (one byte per marble cell, then the crumbling walls'
-// hits) followed by one 32-bit word of search data, so a stored state costs the key, four
-// bytes and its share of the hash slots.
+// hits) and one 32-bit word of search data, stored together in the slots of one open
+// hash: a lookup reads one place in memory, and a stored state costs its key, four bytes
+// and the share of empty slots. A state's id is its slot, which changes when the table
+// grows; make_room says when, and moved_id tells the new ids until finish_grow.
 class StateStore {
 public:
-    enum : uint32_t { MAX_STATES = 1u << 27 };  // ids fit beside a hash tag in a slot
+    enum : uint32_t { EMPTY = 0xffffffffu };  // the data word no state may have
 
-    // key_len: bytes of a key, the same for every state of one level; room for at most
-    // max_states states is reserved (address space only, until they come).
+    // key_len: bytes of a key, the same for every state of one level; at most max_states
+    // states are stored.
     StateStore(int key_len, uint64_t max_states);
 
     // The key's hash, for the calls below that take one.
@@ -51,37 +53,61 @@ public:
     int64_t find(const uint8_t* key) const { return find(key, hash(key)); }
     int64_t find(const uint8_t* key, uint64_t hash) const;
 
-    // Adds a key that is not stored yet; returns its id, or -1 when the reserved room or
-    // MAX_STATES is used up.
+    // Makes room for n more states. ROOM_OK: nothing moved; ROOM_GREW: the table grew, so
+    // every id changed (moved_id gives the new one for an old one until finish_grow);
+    // ROOM_FULL: max_states, or memory, is used up (adds may then fail).
+    enum { ROOM_OK = 0, ROOM_GREW = 1, ROOM_FULL = 2 };
+    int make_room(uint64_t n);
+    uint32_t moved_id(uint32_t old_id) const;
+    void finish_grow();
+
+    // Adds a key that is not stored yet with a data word other than EMPTY; returns its id,
+    // or -1 when there is no room (make_room was not asked, or said ROOM_FULL).
     int64_t add(const uint8_t* key, uint32_t data) { return add(key, hash(key), data); }
     int64_t add(const uint8_t* key, uint64_t hash, uint32_t data);
 
-    // Asks for the memory a lookup of the hash will read: its first slot, then (once that
-    // has arrived) the record the slot names. A search looks up many keys at once, and
-    // waiting for them one after the other is most of its time.
-    void prefetch_slot(uint64_t hash) const { __builtin_prefetch(&slot(hash & mask_)); }
-    void prefetch_record(uint64_t hash) const;
+    // Asks for the memory a lookup of the hash will read. A search looks up many keys at
+    // once, and waiting for them one after the other is most of its time.
+    void prefetch_slot(uint64_t hash) const { __builtin_prefetch(slot(hash & mask_)); }
+    void prefetch_id(uint32_t id) const { __builtin_prefetch(slot(id)); }
 
-    const uint8_t* key(uint32_t id) const { return record(id); }
-    uint32_t data(uint32_t id) const;
-    void set_data(uint32_t id, uint32_t data);
+    const uint8_t* key(uint32_t id) const { return slot(id); }
+    uint32_t data(uint32_t id) const
+    {
+        uint32_t w;
+        __builtin_memcpy(&w, slot(id) + key_len_, 4);
+        return ~w;
+    }
+    void set_data(uint32_t id, uint32_t data)
+    {
+        uint32_t w = ~data;
+        __builtin_memcpy(slot(id) + key_len_, &w, 4);
+    }
 
     uint64_t count() const { return count_; }
     int key_len() const { return key_len_; }
 
-    // Bytes the store uses now: the records stored and the hash slots.
-    size_t bytes() const;
+    // Bytes the store uses now: its table.
+    size_t bytes() const { return table_.size(); }
 
 private:
-    uint8_t* record(uint32_t id) const { return arena_.data() + (size_t)id * (size_t)record_; }
-    uint32_t& slot(uint64_t i) const { return reinterpret_cast<uint32_t*>(slots_.data())[i]; }
-    bool grow_slots();
+    uint8_t* slot(uint64_t i) const { return table_.data() + i * (uint64_t)slot_len_; }
+    bool make_table(PageBuffer* buffer, uint64_t slots) const;
+    // A slot's word holds its data inverted, so that the system's zeroed pages are empty.
+    bool used(const uint8_t* s) const
+    {
+        uint32_t w;
+        __builtin_memcpy(&w, s + key_len_, 4);
+        return w != 0;
+    }
 
-    int key_len_;          // bytes of a key
-    int record_;           // bytes of a stored state: key and data word
-    uint64_t count_ = 0;   // states stored
-    uint64_t room_ = 0;    // states the arena has room for
-    PageBuffer arena_;     // records, by id, and KEY_SLACK bytes after the last
-    PageBuffer slots_;     // uint32: id + 1 in the low bits, hash tag above; 0 empty
-    uint64_t mask_ = 0;    // slots - 1
+    int key_len_;           // bytes of a key
+    int slot_len_;          // bytes of a slot: key and data word
+    uint64_t max_states_;
+    uint64_t count_ = 0;    // states stored
+    uint64_t mask_ = 0;     // slots - 1
+    uint64_t room_ = 0;     // states the table takes before it must grow
+    PageBuffer table_;      // slots, and KEY_SLACK bytes after the last
+    PageBuffer old_;        // the table before the last growth, until finish_grow
+    uint64_t old_mask_ = 0;
 };

@@ -1,0 +1,53 @@
+// The search's open states: one stack of ids per estimated total, kept in fixed chunks
+// from a shared pool, so a frontier costs four bytes a state and no doubling slack.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <memory>
+#include <vector>
+
+class OpenList {
+public:
+    OpenList() = default;
+    OpenList(const OpenList&) = delete;
+    OpenList& operator=(const OpenList&) = delete;
+
+    void push(size_t f, uint32_t id);
+
+    // Takes the last id pushed at f; false when none is left there.
+    bool pop(size_t f, uint32_t* id);
+
+    // The id that pop(f) will give `ahead` pops from now, when it lies in the same chunk;
+    // false otherwise. For asking for its memory early.
+    bool peek(size_t f, size_t ahead, uint32_t* id) const;
+
+    // Every id queued becomes moved(id): the store's ids changed.
+    template <class F>
+    void remap(F moved)
+    {
+        for (std::vector<Chunk*>& b : buckets_)
+            for (Chunk* c : b)
+                for (uint32_t i = 0; i < c->count; i++)
+                    c->id[i] = moved(c->id[i]);
+    }
+
+    bool empty(size_t f) const { return f >= buckets_.size() || buckets_[f].empty(); }
+
+    // One past the largest total that ever held an id.
+    size_t limit() const { return buckets_.size(); }
+
+    // Bytes of the chunks made so far and of the bucket heads.
+    size_t bytes() const;
+
+private:
+    enum { CHUNK_IDS = 1023 };
+    struct Chunk {
+        uint32_t count;
+        uint32_t id[CHUNK_IDS];
+    };
+    std::vector<std::vector<Chunk*>> buckets_;  // per total: its chunks, the top one last
+    std::vector<Chunk*> free_;                  // emptied chunks for reuse
+    std::vector<std::unique_ptr<Chunk>> all_;   // every chunk made
+};
