@@ -114,6 +114,15 @@ TEST(Cli, CheckNamesTheLevelThatMissesItsLimit)
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "FAIL: time_limits chapter 0 level 1: no solution\n");
     EXPECT_EQ(solve_cli(fixture("time_limits")).code, 0);
+
+    // A solution exists, but rolling it takes longer than the clock gives.
+    r = solve_cli("--check --difficulty easy " + fixture("time_too_short"));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.substr(r.err.find("FAIL")),
+              "FAIL: time_too_short chapter 0 level 0 on easy: rolls 3.0 s, allowed 2 s\n");
+    EXPECT_NE(r.out.find("  rolling 2.987 s\n"), std::string::npos) << r.out;
+    r = solve_cli("--check --format json " + fixture("time_too_short"));
+    EXPECT_NE(r.out.find(", \"rolling_ms\": 2986.7, "), std::string::npos) << r.out;
 }
 
 // Standard output holds one JSON object per level and nothing else; its solution

@@ -52,6 +52,39 @@ TEST(Verdict, OptimumAgainstTheAllowance)
         EXPECT_FALSE(level_verdict(&none, 1, 0, d, r).ok);
 }
 
+// A time limit asks for the optimal solution's rolling: 640/3 ms a cell, leg by leg.
+TEST(Verdict, TimeLimitsAskForTheRollingTime)
+{
+    // Down 5 cells to the arrow, right 9 cells beside 1: 14 cells, 2986.7 ms.
+    const std::vector<std::string> corridor = {
+        "aaaaaaaaaaaaa", "a0aaaaaaaaaaa", "a aaaaaaaaaaa", "a aaaaaaaaaaa", "a aaaaaaaaaaa",
+        "a aaaaaaaaaaa", "ar         1a", "aaaaaaaaaaaaa"};
+    // Two cells to the teleport, the jump, two cells beside 1: 4 cells.
+    const std::vector<std::string> jump = {"aaaaaaaaaaa", "a0 waaw  1a", "aaaaaaaaaaa"};
+    struct Case {
+        const char* what;
+        const std::vector<std::string>* map;
+        int file_limit;
+        int64_t rolled;
+        bool ok;
+    } cases[] = {
+        {"2 s allowed: too short", &corridor, 1, 14, false},
+        {"3 s allowed: enough", &corridor, 2, 14, true},
+        {"a teleport's jump takes no time", &jump, 0, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Level lv = solver_level(*c.map, {"01"}, c.file_limit);
+        SolveResult r = solve_level(&lv, SolveOptions());
+        ASSERT_EQ(r.outcome, SOLVE_FOUND);
+        for (int d = 0; d < DIFFICULTIES; d++) {
+            Verdict v = level_verdict(&lv, 0, 0, d, r);
+            EXPECT_EQ(v.rolled, c.rolled);
+            EXPECT_EQ(v.ok, c.ok) << "allowance " << v.allowance;
+        }
+    }
+}
+
 // The search bound of a check is the largest allowance asked for.
 TEST(Verdict, BoundIsTheLargestAllowance)
 {

@@ -78,6 +78,8 @@ std::string report_text(const LevelReport& r)
     t += format("\n  expanded %llu, generated %llu, stored %llu, %.3f s, peak %s\n",
                 (unsigned long long)s.expanded, (unsigned long long)s.generated,
                 (unsigned long long)s.stored, s.seconds, memory_text(s.peak_bytes).c_str());
+    if (!r.verdicts.empty() && r.limit_type == 0 && r.verdicts[0].rolled >= 0)
+        t += format("  rolling %.3f s\n", rolling_ms(r.verdicts[0].rolled) / 1000.0);
     if (!r.verdicts.empty()) {
         t += " ";
         for (size_t i = 0; i < r.verdicts.size(); i++) {
@@ -126,6 +128,8 @@ std::string report_json(const LevelReport& r, const std::string& set_name)
                 (int)r.file_limit);
     if (found)
         j += format(", \"replays\": %s", r.replay_ok ? "true" : "false");
+    if (!r.verdicts.empty() && r.limit_type == 0 && r.verdicts[0].rolled >= 0)
+        j += format(", \"rolling_ms\": %.1f", rolling_ms(r.verdicts[0].rolled));
     j += ", \"check\": [";
     for (size_t i = 0; i < r.verdicts.size(); i++) {
         const Verdict& v = r.verdicts[i];
@@ -151,7 +155,12 @@ std::vector<std::string> report_failures(const LevelReport& r, const std::string
         return lines;
     }
     for (const Verdict& v : r.verdicts)
-        if (!v.ok)
+        if (!v.ok && r.limit_type == 0)
+            lines.push_back(where + format(" on %s: rolls %.1f s, allowed %d s",
+                                           difficulty_name(v.difficulty),
+                                           rolling_ms(v.rolled) / 1000.0,
+                                           (int)(v.allowance / 1000)));
+        else if (!v.ok)
             lines.push_back(where + format(" on %s: needs %d moves, allowed %d",
                                            difficulty_name(v.difficulty), s.optimal,
                                            (int)v.allowance));

@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "statekey.h"  // key_board_step
+
 static const char* const difficulty_names[DIFFICULTIES] = {"easy", "normal", "hard",
                                                             "brainstorm"};
 static const char* const dir_names[4] = {"up", "right", "down", "left"};
@@ -22,6 +24,40 @@ int difficulty_by_name(const char* name)
 
 const char* dir_name(int dir) { return dir >= 0 && dir < 4 ? dir_names[dir] : "?"; }
 
+// Cells a move rolls over, leg by leg as the rules run it (the board as before the move,
+// the move legal and finite): a teleport's jump takes no time.
+static int64_t rolled_cells(RulesBoard* b, int cell, int dir)
+{
+    int colour = b->marble[cell];
+    b->marble[cell] = -1;
+    int64_t cells = 0;
+    int pos = cell;
+    // A legal move never starts a leg twice from one cell in one direction.
+    for (int legs = 0; legs <= RB_CELLS * 4; legs++) {
+        int kind;
+        int end = rules_board_walk(b, pos, dir, &kind);
+        int step = key_board_step(dir);
+        cells += (end - pos) / step;
+        pos = end;
+        int turn = rules_arrow_dir(kind);
+        if (turn >= 0) {
+            dir = turn;
+            continue;
+        }
+        if (rules_is_teleport(kind)) {
+            int far = b->partner[pos];
+            if (!far)
+                break;
+            if (b->marble[far] == -1)
+                pos = far;
+            continue;
+        }
+        break;
+    }
+    b->marble[cell] = (int8_t)colour;
+    return cells;
+}
+
 Replay replay_solution(const Level* level, const std::vector<SolveStep>& steps,
                        int32_t moves_left)
 {
@@ -31,11 +67,15 @@ Replay replay_solution(const Level* level, const std::vector<SolveStep>& steps,
     int32_t limit = moves_left;
     for (const SolveStep& s : steps) {
         MoveResult m;
+        int cell = rules_board_cell(s.x, s.y);
         if (s.x < 0 || s.y < 0 || s.x >= board.w || s.y >= board.h ||
-            rules_board_move(&board, rules_board_cell(s.x, s.y), s.dir, &m) != MOVE_DONE) {
+            rules_board_move(&board, cell, s.dir, &m) != MOVE_DONE) {
             r.legal = false;
             return r;
         }
+        rules_board_unmove(&board, &m);
+        r.rolled += rolled_cells(&board, cell, s.dir);
+        rules_board_move(&board, cell, s.dir, &m);
         bool formed =
             rules_rest_checks_figure(m.stop_kind) && rules_board_figure_formed(&board, nullptr);
         if (moves_left >= 0) {
@@ -60,14 +100,20 @@ Verdict level_verdict(const Level* level, int limit_type, int chapter_id, int di
     v.difficulty = difficulty;
     v.allowance = rules_allowance(limit_type, level->limit, difficulty, chapter_id);
     v.ok = false;
+    v.rolled = -1;
     if (result.outcome != SOLVE_FOUND)
         return v;
     if (limit_type == 0) {
-        v.ok = true;
+        // The clock runs out below zero; rolling is all the time the solution asks.
+        Replay r = replay_solution(level, result.steps, -1);
+        v.rolled = r.rolled;
+        v.ok = r.legal && r.solved &&
+               r.rolled * ROLL_MS_NUM <= (int64_t)v.allowance * ROLL_MS_DEN;
         return v;
     }
     // The fewest charges decide: if they do not fit, no solution does.
     Replay r = replay_solution(level, result.steps, v.allowance);
+    v.rolled = r.rolled;
     v.ok = r.legal && r.solved && !r.ran_out;
     return v;
 }

@@ -25,7 +25,12 @@ struct Replay {
     bool ran_out = false;  // the game would have restarted the level on the way
     int moves = 0;       // steps played until the figure stood (or all of them)
     int charge = 0;      // moves charged for them
+    int64_t rolled = 0;  // cells the marble rolled over in them, teleport jumps free
 };
+
+// A marble rolls 0.15 pixels per millisecond over 32-pixel cells: 640/3 ms a cell.
+enum { ROLL_MS_NUM = 640, ROLL_MS_DEN = 3 };
+inline double rolling_ms(int64_t cells) { return (double)cells * ROLL_MS_NUM / ROLL_MS_DEN; }
 
 // Plays the steps on the level from its start. moves_left >= 0: the allowance of a
 // moves-limited set, charged stop by stop as the game does; -1 charges nothing.
@@ -35,7 +40,9 @@ Replay replay_solution(const Level* level, const std::vector<SolveStep>& steps,
 struct Verdict {
     int difficulty;
     int32_t allowance;  // moves (limit type 1) or milliseconds (limit type 0)
-    bool ok;            // a solution fits the allowance (moves) or exists (time)
+    bool ok;            // a solution fits the allowance: its charges (moves), or the
+                        // optimal solution's rolling time (time)
+    int64_t rolled;     // cells the optimal solution rolls over; -1 without one
 };
 
 // The verdict for one difficulty on a level of chapter_id (0-based) of a set with this
