@@ -57,16 +57,24 @@ PageBuffer::PageBuffer(size_t bytes)
     // Small buffers keep small pages: a huge page is zeroed whole when first touched.
     size_t page = bytes >= HUGE_PAGE ? HUGE_PAGE : SMALL_PAGE;
     size_t size = (bytes + page - 1) / page * page;
-    // Address space only: pages are given when first touched.
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+    // Address space only: pages are given when first touched. A large buffer starts on a
+    // huge page's edge, or its ends would stay in small pages.
+    size_t align = page == HUGE_PAGE ? (size_t)HUGE_PAGE : 0;
+    void* p = mmap(nullptr, size + align, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED)
         return;
-    // A large buffer may still be used only a little (the arena is reserved for the
-    // most states a search may keep), so its first huge page's worth stays small.
-    if (size > HUGE_PAGE)
-        madvise(static_cast<uint8_t*>(p) + HUGE_PAGE, size - HUGE_PAGE, MADV_HUGEPAGE);
-    data_ = static_cast<uint8_t*>(p);
+    uint8_t* base = static_cast<uint8_t*>(p);
+    if (align) {
+        size_t head = (size_t)(-(uintptr_t)base & (HUGE_PAGE - 1));
+        if (head)
+            munmap(base, head);
+        if (align - head)
+            munmap(base + head + size, align - head);
+        base += head;
+        madvise(base, size, MADV_HUGEPAGE);
+    }
+    data_ = base;
     size_ = size;
 }
 
@@ -90,7 +98,7 @@ StateStore::StateStore(int key_len, uint64_t max_states)
     : key_len_(key_len), slot_len_(key_len + 4), max_states_(max_states)
 {
     if (make_table(&table_, FIRST_SLOTS)) {
-        mask_ = FIRST_SLOTS - 1;
+        slots_ = FIRST_SLOTS;
         room_ = room_of(FIRST_SLOTS);
     }
 }
@@ -110,7 +118,7 @@ int64_t StateStore::find(const uint8_t* key, uint64_t h) const
 {
     if (!table_.data())
         return -1;
-    for (uint64_t i = h & mask_;; i = (i + 1) & mask_) {
+    for (uint64_t i = home(h, slots_);; i = i + 1 == slots_ ? 0 : i + 1) {
         const uint8_t* s = slot(i);
         if (!used(s))
             return -1;
@@ -123,9 +131,9 @@ int64_t StateStore::add(const uint8_t* key, uint64_t h, uint32_t data)
 {
     if (count_ >= room_ || count_ >= max_states_ || data == EMPTY)
         return -1;
-    uint64_t i = h & mask_;
+    uint64_t i = home(h, slots_);
     while (used(slot(i)))
-        i = (i + 1) & mask_;
+        i = i + 1 == slots_ ? 0 : i + 1;
     memcpy(slot(i), key, (size_t)key_len_);
     set_data((uint32_t)i, data);
     count_++;
@@ -136,21 +144,21 @@ int StateStore::make_room(uint64_t n)
 {
     if (count_ + n <= room_)
         return ROOM_OK;
-    if (count_ + n > max_states_ || !table_.data() || mask_ >= (1ull << 31))
+    if (count_ + n > max_states_ || !table_.data() || slots_ >= (1ull << 31))
         return ROOM_FULL;
-    uint64_t slots = (mask_ + 1) * 2;
+    // Half as large again: the table's load stays between 7/12 and 7/8.
+    uint64_t slots = slots_ + slots_ / 2;
     while (room_of(slots) < count_ + n)
-        slots *= 2;
+        slots += slots / 2;
     PageBuffer fresh;
     if (!make_table(&fresh, slots))
         return ROOM_FULL;
-    uint64_t mask = slots - 1;
     // The old slots are read in order; the new ones they land in are asked for a batch
     // ahead.
     enum { AHEAD = 16 };
     uint64_t hashes[AHEAD];
     const uint8_t* src[AHEAD];
-    uint64_t old_slots = mask_ + 1;
+    uint64_t old_slots = slots_;
     for (uint64_t first = 0; first < old_slots; first += AHEAD) {
         int n_batch = 0;
         for (uint64_t k = first; k < first + AHEAD && k < old_slots; k++) {
@@ -158,14 +166,14 @@ int StateStore::make_room(uint64_t n)
                 continue;
             src[n_batch] = slot(k);
             hashes[n_batch] = key_hash(slot(k), key_len_);
-            __builtin_prefetch(fresh.data() + (hashes[n_batch] & mask) * slot_len_, 1);
+            __builtin_prefetch(fresh.data() + home(hashes[n_batch], slots) * slot_len_, 1);
             n_batch++;
         }
         for (int k = 0; k < n_batch; k++) {
-            uint64_t i = hashes[k] & mask;
+            uint64_t i = home(hashes[k], slots);
             uint8_t* d = fresh.data() + i * (uint64_t)slot_len_;
             while (used(d)) {
-                i = (i + 1) & mask;
+                i = i + 1 == slots ? 0 : i + 1;
                 d = fresh.data() + i * (uint64_t)slot_len_;
             }
             memcpy(d, src[k], (size_t)slot_len_);
@@ -173,8 +181,7 @@ int StateStore::make_room(uint64_t n)
     }
     old_.swap(table_);
     table_.swap(fresh);
-    old_mask_ = mask_;
-    mask_ = mask;
+    slots_ = slots;
     room_ = room_of(slots);
     return ROOM_GREW;
 }
@@ -190,5 +197,4 @@ void StateStore::finish_grow()
 {
     PageBuffer none;
     old_.swap(none);
-    old_mask_ = 0;
 }

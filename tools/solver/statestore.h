@@ -68,7 +68,7 @@ public:
 
     // Asks for the memory a lookup of the hash will read. A search looks up many keys at
     // once, and waiting for them one after the other is most of its time.
-    void prefetch_slot(uint64_t hash) const { __builtin_prefetch(slot(hash & mask_)); }
+    void prefetch_slot(uint64_t hash) const { __builtin_prefetch(slot(home(hash, slots_))); }
     void prefetch_id(uint32_t id) const { __builtin_prefetch(slot(id)); }
 
     const uint8_t* key(uint32_t id) const { return slot(id); }
@@ -91,6 +91,11 @@ public:
     size_t bytes() const { return table_.size(); }
 
 private:
+    // A hash's first slot among n: its high bits scaled, so n need not be a power of two.
+    static uint64_t home(uint64_t hash, uint64_t n)
+    {
+        return (uint64_t)(((unsigned __int128)hash * n) >> 64);
+    }
     uint8_t* slot(uint64_t i) const { return table_.data() + i * (uint64_t)slot_len_; }
     bool make_table(PageBuffer* buffer, uint64_t slots) const;
     // A slot's word holds its data inverted, so that the system's zeroed pages are empty.
@@ -105,9 +110,8 @@ private:
     int slot_len_;          // bytes of a slot: key and data word
     uint64_t max_states_;
     uint64_t count_ = 0;    // states stored
-    uint64_t mask_ = 0;     // slots - 1
+    uint64_t slots_ = 0;    // slots in the table
     uint64_t room_ = 0;     // states the table takes before it must grow
     PageBuffer table_;      // slots, and KEY_SLACK bytes after the last
     PageBuffer old_;        // the table before the last growth, until finish_grow
-    uint64_t old_mask_ = 0;
 };
