@@ -16,29 +16,38 @@
 #include "statestore.h"
 
 // A stored state's data word: how it was reached best so far, and whether it is closed.
-// The move is enough to rebuild the state it came from, so no parent id is kept.
+// The move is enough to rebuild the state it came from, so no parent id is kept: the
+// cell the marble left, its slot in the state's key (so its cell there), the direction
+// of its last leg and whether it hit a crumbling wall, then the charges from the start.
+// Levels with few marbles, nearly all of them, take three bytes a word, the others four.
 namespace {
-enum {
-    D_FROM_SHIFT = 0,   // 8 bits: cell the moved marble left
-    D_TO_SHIFT = 8,     // 8 bits: cell it rests on
-    D_DIR_SHIFT = 16,   // 2 bits: direction of its last leg
-    D_CRUMBLED = 1 << 18,
-    D_CLOSED = 1 << 19,
-    D_G_SHIFT = 20,     // 12 bits: charges from the start
-    G_MAX = (1 << 12) - 1,
-};
-enum { PREFETCH_AHEAD = 6 };
+enum { PREFETCH_AHEAD = 6, NARROW_MARBLES = 16 };
 
-uint32_t pack(int from, int to, int last_dir, bool crumbled, int g)
-{
-    return (uint32_t)from << D_FROM_SHIFT | (uint32_t)to << D_TO_SHIFT |
-           (uint32_t)last_dir << D_DIR_SHIFT | (crumbled ? D_CRUMBLED : 0) |
-           (uint32_t)g << D_G_SHIFT;
-}
-int d_from(uint32_t d) { return (d >> D_FROM_SHIFT) & 255; }
-int d_to(uint32_t d) { return (d >> D_TO_SHIFT) & 255; }
-int d_dir(uint32_t d) { return (d >> D_DIR_SHIFT) & 3; }
-int d_g(uint32_t d) { return (int)(d >> D_G_SHIFT); }
+struct DataWord {
+    int bytes, slot_bits, dir_shift, g_shift, g_max;
+    uint32_t crumbled, closed;
+
+    explicit DataWord(int marbles)
+    {
+        bool narrow = marbles <= NARROW_MARBLES;
+        bytes = narrow ? 3 : 4;
+        slot_bits = narrow ? 4 : 8;
+        dir_shift = 8 + slot_bits;
+        crumbled = 1u << (dir_shift + 2);
+        closed = crumbled << 1;
+        g_shift = dir_shift + 4;
+        g_max = (int)((1ull << (bytes * 8 - g_shift)) - 1);
+    }
+    uint32_t pack(int from, int slot, int last_dir, bool hit, int g) const
+    {
+        return (uint32_t)from | (uint32_t)slot << 8 | (uint32_t)last_dir << dir_shift |
+               (hit ? crumbled : 0) | (uint32_t)g << g_shift;
+    }
+    int from(uint32_t d) const { return (int)(d & 255); }
+    int slot(uint32_t d) const { return (int)((d >> 8) & ((1u << slot_bits) - 1)); }
+    int dir(uint32_t d) const { return (int)((d >> dir_shift) & 3); }
+    int g(uint32_t d) const { return (int)(d >> g_shift); }
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -54,7 +63,8 @@ public:
         : start_(*board),
           options_(options),
           layout_(layout_of(board)),
-          store_(layout_.key_len, options.max_states),
+          word_(layout_.marbles),
+          store_(layout_.key_len, word_.bytes, options.max_states),
           start_key_((size_t)layout_.key_len + KEY_SLACK)
     {
         if (options.algo == ALGO_ASTAR)
@@ -110,6 +120,7 @@ private:
     RulesBoard start_;
     SolveOptions options_;
     KeyLayout layout_;
+    DataWord word_;
     StateStore store_;
     std::unique_ptr<Heuristic> heuristic_;
     std::vector<uint8_t> start_key_;    // the start state's key
@@ -170,7 +181,7 @@ SolveResult Search::run()
     }
     int64_t start_id = store_.make_room(1) == StateStore::ROOM_FULL
                            ? -1
-                           : store_.add(key.data(), pack(0, 0, 0, false, 0));
+                           : store_.add(key.data(), word_.pack(0, 0, 0, false, 0));
     if (start_id < 0) {
         r.outcome = SOLVE_GAVE_UP;  // not even room for the start
         r.seconds = since(t0);
@@ -205,9 +216,9 @@ SolveResult Search::run()
             if (open_.peek(f, PREFETCH_AHEAD, &next))
                 store_.prefetch_id(next);
             uint32_t data = store_.data(id);
-            if (data & D_CLOSED)
+            if (data & word_.closed)
                 continue;  // reached again more cheaply and already expanded
-            store_.set_data(id, data | D_CLOSED);
+            store_.set_data(id, data | word_.closed);
             if (store_.make_room(batch_.size()) == StateStore::ROOM_GREW) {
                 // Every id moved: the queued ones, this state's and the goal's.
                 open_.remap([this](uint32_t old) { return store_.moved_id(old); });
@@ -216,7 +227,7 @@ SolveResult Search::run()
                     goal_state_ = store_.moved_id(goal_state_);
                 store_.finish_grow();
             }
-            int g = d_g(data);
+            int g = word_.g(data);
             memcpy(key.data(), store_.key(id), (size_t)len);
             key_apply(layout_, board_set ? cur.data() : nullptr, key.data(), &board);
             memcpy(cur.data(), key.data(), (size_t)len);
@@ -226,8 +237,8 @@ SolveResult Search::run()
             if (heuristic_)
                 heuristic_->prepare(key.data(), &base);
             // The move that would take back the one this state was reached by.
-            int back_from = (data & D_CRUMBLED) ? -1 : d_to(data);
-            int back_to = d_from(data);
+            int back_from = (data & word_.crumbled) ? -1 : key[word_.slot(data)];
+            int back_to = word_.from(data);
             // First every successor with its key and hash, asking for the hash slots...
             int n = 0;
             for (int s = 0; s < layout_.marbles; s++) {
@@ -255,7 +266,7 @@ SolveResult Search::run()
                     // came from, which was expanded before it: nothing to look up.
                     if (m.from == back_from && m.to == back_to && m.crumble == CRUMBLE_NONE)
                         continue;
-                    if (g2 > G_MAX) {
+                    if (g2 > word_.g_max) {
                         dropped = std::min(dropped, g2);  // beyond what a data word counts
                         continue;
                     }
@@ -264,7 +275,10 @@ SolveResult Search::run()
                     c.slot = s;
                     c.from = m.from;
                     c.to = m.to;
-                    c.data = pack(m.from, m.to, m.dir, m.crumble != CRUMBLE_NONE, g2);
+                    int to_slot = 0;
+                    while (ck[to_slot] != m.to)
+                        to_slot++;
+                    c.data = word_.pack(m.from, to_slot, m.dir, m.crumble != CRUMBLE_NONE, g2);
                     c.hash = store_.hash(ck);
                     store_.prefetch_slot(c.hash);
                 }
@@ -276,7 +290,7 @@ SolveResult Search::run()
                 int64_t found = store_.find(ck, c.hash);
                 if (found >= 0) {
                     uint32_t old = store_.data((uint32_t)found);
-                    if ((old & D_CLOSED) || d_g(old) <= c.g)
+                    if ((old & word_.closed) || word_.g(old) <= c.g)
                         continue;
                     int f2 = c.g + estimate_after(base, c, ck);
                     if (beyond(f2, &over))
@@ -354,8 +368,8 @@ bool Search::read_solution(SolveResult* r)
         if (memcmp(k.data(), start_key_.data(), (size_t)len) == 0)
             break;
         std::vector<uint8_t> prev(len + KEY_SLACK);
-        key_before_move(layout_, k.data(), d_from(d), d_to(d), d_dir(d),
-                        (d & D_CRUMBLED) != 0, prev.data());
+        key_before_move(layout_, k.data(), word_.from(d), k[(size_t)word_.slot(d)],
+                        word_.dir(d), (d & word_.crumbled) != 0, prev.data());
         int64_t p = store_.find(prev.data());
         if (p < 0 || chain.size() > store_.count())
             return false;
@@ -371,15 +385,16 @@ bool Search::read_solution(SolveResult* r)
         int64_t bid = store_.find(b.data());
         int64_t aid = store_.find(a.data());
         uint32_t bd = store_.data((uint32_t)bid);
-        int charge = d_g(bd) - d_g(store_.data((uint32_t)aid));
+        int charge = word_.g(bd) - word_.g(store_.data((uint32_t)aid));
         bool found = false;
         for (int dir = DIR_UP; dir <= DIR_LEFT && !found; dir++) {
             MoveResult m;
-            if (rules_board_move(&board, d_from(bd), dir, &m) != MOVE_DONE)
+            int from = word_.from(bd);
+            if (rules_board_move(&board, from, dir, &m) != MOVE_DONE)
                 continue;
             key_after_move(layout_, a.data(), m, child.data());
             if (m.charge == charge && memcmp(child.data(), b.data(), (size_t)len) == 0) {
-                r->steps.push_back({rules_board_x(d_from(bd)), rules_board_y(d_from(bd)), dir});
+                r->steps.push_back({rules_board_x(from), rules_board_y(from), dir});
                 found = true;
             }
             rules_board_unmove(&board, &m);

@@ -94,8 +94,12 @@ void PageBuffer::swap(PageBuffer& other) noexcept
 // two cache lines, and the table's empty share is what a stored state pays most for.
 static uint64_t room_of(uint64_t slots) { return slots / 8 * 7; }
 
-StateStore::StateStore(int key_len, uint64_t max_states)
-    : key_len_(key_len), slot_len_(key_len + 4), max_states_(max_states)
+StateStore::StateStore(int key_len, int data_len, uint64_t max_states)
+    : key_len_(key_len),
+      data_len_(data_len == 3 ? 3 : 4),
+      data_mask_(data_len == 3 ? 0xffffffu : 0xffffffffu),
+      slot_len_(key_len + data_len_),
+      max_states_(max_states)
 {
     if (make_table(&table_, FIRST_SLOTS)) {
         slots_ = FIRST_SLOTS;
@@ -129,7 +133,7 @@ int64_t StateStore::find(const uint8_t* key, uint64_t h) const
 
 int64_t StateStore::add(const uint8_t* key, uint64_t h, uint32_t data)
 {
-    if (count_ >= room_ || count_ >= max_states_ || data == EMPTY)
+    if (count_ >= room_ || count_ >= max_states_ || (data & data_mask_) == data_mask_)
         return -1;
     uint64_t i = home(h, slots_);
     while (used(slot(i)))
@@ -190,7 +194,7 @@ uint32_t StateStore::moved_id(uint32_t old_id) const
 {
     const uint8_t* k = old_.data() + (uint64_t)old_id * (uint64_t)slot_len_;
     int64_t id = find(k);
-    return id < 0 ? EMPTY : (uint32_t)id;
+    return id < 0 ? UINT32_MAX : (uint32_t)id;  // never: every old key moved
 }
 
 void StateStore::finish_grow()

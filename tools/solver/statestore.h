@@ -34,17 +34,16 @@ private:
 enum { KEY_SLACK = 8 };
 
 // Every state is a fixed-length key (one byte per marble cell, then the crumbling walls'
-// hits) and one 32-bit word of search data, stored together in the slots of one open
+// hits) and a word of search data (three or four bytes), stored together in the slots of one open
 // hash: a lookup reads one place in memory, and a stored state costs its key, four bytes
 // and the share of empty slots. A state's id is its slot, which changes when the table
 // grows; make_room says when, and moved_id tells the new ids until finish_grow.
 class StateStore {
 public:
-    enum : uint32_t { EMPTY = 0xffffffffu };  // the data word no state may have
-
-    // key_len: bytes of a key, the same for every state of one level; at most max_states
-    // states are stored.
-    StateStore(int key_len, uint64_t max_states);
+    // key_len: bytes of a key, the same for every state of one level; data_len: bytes of
+    // a data word, 3 or 4, whose value must not be all ones; at most max_states states are
+    // stored.
+    StateStore(int key_len, int data_len, uint64_t max_states);
 
     // The key's hash, for the calls below that take one.
     uint64_t hash(const uint8_t* key) const;
@@ -61,7 +60,7 @@ public:
     uint32_t moved_id(uint32_t old_id) const;
     void finish_grow();
 
-    // Adds a key that is not stored yet with a data word other than EMPTY; returns its id,
+    // Adds a key that is not stored yet with a data word not all ones; returns its id,
     // or -1 when there is no room (make_room was not asked, or said ROOM_FULL).
     int64_t add(const uint8_t* key, uint32_t data) { return add(key, hash(key), data); }
     int64_t add(const uint8_t* key, uint64_t hash, uint32_t data);
@@ -75,13 +74,13 @@ public:
     uint32_t data(uint32_t id) const
     {
         uint32_t w;
-        __builtin_memcpy(&w, slot(id) + key_len_, 4);
-        return ~w;
+        __builtin_memcpy(&w, slot(id) + key_len_, 4);  // the slack covers a short word
+        return ~w & data_mask_;
     }
     void set_data(uint32_t id, uint32_t data)
     {
-        uint32_t w = ~data;
-        __builtin_memcpy(slot(id) + key_len_, &w, 4);
+        uint32_t w = ~data & data_mask_;
+        __builtin_memcpy(slot(id) + key_len_, &w, (size_t)data_len_);
     }
 
     uint64_t count() const { return count_; }
@@ -103,10 +102,12 @@ private:
     {
         uint32_t w;
         __builtin_memcpy(&w, s + key_len_, 4);
-        return w != 0;
+        return (w & data_mask_) != 0;
     }
 
     int key_len_;           // bytes of a key
+    int data_len_;          // bytes of a data word
+    uint32_t data_mask_;    // its bits
     int slot_len_;          // bytes of a slot: key and data word
     uint64_t max_states_;
     uint64_t count_ = 0;    // states stored
