@@ -124,8 +124,14 @@ private:
     StateStore store_;
     std::unique_ptr<Heuristic> heuristic_;
     std::vector<uint8_t> start_key_;    // the start state's key
-    std::vector<Child> batch_;          // the successors of one state
-    std::vector<uint8_t> batch_keys_;   // and their keys
+    // The successors of one state, their keys, and the state's estimate.
+    struct Batch {
+        std::vector<Child> child;
+        std::vector<uint8_t> keys;
+        Heuristic::Base base;
+        int n = 0;
+    };
+    Batch batch_[2];  // one being filled, the other waiting for its lookups
     OpenList open_;                     // open states by f (A*) or g (BFS)
     size_t peak_bytes_ = 0;
 
@@ -189,9 +195,10 @@ SolveResult Search::run()
     }
     memcpy(start_key_.data(), key.data(), (size_t)len);
     push(h0, (uint32_t)start_id);
-    batch_.resize((size_t)layout_.marbles * 4);
-    batch_keys_.resize(batch_.size() * (size_t)len + KEY_SLACK);
-    Heuristic::Base base;
+    for (Batch& b : batch_) {
+        b.child.resize((size_t)layout_.marbles * 4);
+        b.keys.resize(b.child.size() * (size_t)len + KEY_SLACK);
+    }
     bool board_set = false;  // board holds the state in cur
     // The cheapest estimate of a state that had to be dropped (no room, or charges past a
     // data word): beyond it nothing is proven.
@@ -199,6 +206,43 @@ SolveResult Search::run()
     bool over = false;       // something lay beyond the bound
     double last_line = 0;
     uint64_t last_generated = 0;
+
+    // The lookups of the batch generated last: a successor reached more cheaply is queued
+    // again, a new one stored and queued.
+    int filling = 0;       // the batch the next expansion fills
+    bool waiting = false;  // the other batch still waits for its lookups
+    auto look_up = [&]() {
+        Batch& b = batch_[filling ^ 1];
+        waiting = false;
+        for (int i = 0; i < b.n; i++) {
+            const Child& c = b.child[(size_t)i];
+            const uint8_t* ck = &b.keys[(size_t)i * len];
+            int64_t found = store_.find(ck, c.hash);
+            if (found >= 0) {
+                uint32_t old = store_.data((uint32_t)found);
+                if ((old & word_.closed) || word_.g(old) <= c.g)
+                    continue;
+                int f2 = c.g + estimate_after(b.base, c, ck);
+                if (beyond(f2, &over))
+                    continue;
+                store_.set_data((uint32_t)found, c.data);
+                push(f2, (uint32_t)found);
+                continue;
+            }
+            int h = estimate_after(b.base, c, ck);
+            if (h >= Heuristic::INF)
+                continue;  // the figure can no longer be formed from there
+            if (beyond(c.g + h, &over))
+                continue;
+            int64_t nid =
+                store_.count() >= options_.max_states ? -1 : store_.add(ck, c.hash, c.data);
+            if (nid < 0) {
+                dropped = std::min(dropped, c.g + h);
+                continue;
+            }
+            push(c.g + h, (uint32_t)nid);
+        }
+    };
 
     for (size_t f = (size_t)h0; f < open_.limit(); f++) {
         if (goal_charge_ >= 0 && (size_t)goal_charge_ <= f)
@@ -209,8 +253,15 @@ SolveResult Search::run()
             over = true;
             break;
         }
-        uint32_t id;
-        while (open_.pop(f, &id)) {
+        for (;;) {
+            uint32_t id;
+            if (!open_.pop(f, &id)) {
+                // The waiting lookups may still add states to this layer.
+                if (!waiting)
+                    break;
+                look_up();
+                continue;
+            }
             // The states popped next are asked for now: they lie anywhere in the store.
             uint32_t next;
             if (open_.peek(f, PREFETCH_AHEAD, &next))
@@ -219,7 +270,7 @@ SolveResult Search::run()
             if (data & word_.closed)
                 continue;  // reached again more cheaply and already expanded
             store_.set_data(id, data | word_.closed);
-            if (store_.make_room(batch_.size()) == StateStore::ROOM_GREW) {
+            if (store_.make_room(2 * batch_[0].child.size()) == StateStore::ROOM_GREW) {
                 // Every id moved: the queued ones, this state's and the goal's.
                 open_.remap([this](uint32_t old) { return store_.moved_id(old); });
                 id = store_.moved_id(id);
@@ -234,8 +285,9 @@ SolveResult Search::run()
             board_set = true;
             r.expanded++;
 
+            Batch& now = batch_[filling];
             if (heuristic_)
-                heuristic_->prepare(key.data(), &base);
+                heuristic_->prepare(key.data(), &now.base);
             // The move that would take back the one this state was reached by.
             int back_from = (data & word_.crumbled) ? -1 : key[word_.slot(data)];
             int back_to = word_.from(data);
@@ -249,7 +301,7 @@ SolveResult Search::run()
                         continue;
                     r.generated++;
                     int g2 = g + m.charge;
-                    uint8_t* ck = &batch_keys_[(size_t)n * len];
+                    uint8_t* ck = &now.keys[(size_t)n * len];
                     key_after_slot_move(layout_, key.data(), s, m, ck);
                     if (rules_rest_checks_figure(m.stop_kind) && formed(&board, ck)) {
                         if (goal_charge_ < 0 || g2 < goal_charge_) {
@@ -270,7 +322,7 @@ SolveResult Search::run()
                         dropped = std::min(dropped, g2);  // beyond what a data word counts
                         continue;
                     }
-                    Child& c = batch_[(size_t)n++];
+                    Child& c = now.child[(size_t)n++];
                     c.g = g2;
                     c.slot = s;
                     c.from = m.from;
@@ -283,38 +335,17 @@ SolveResult Search::run()
                     store_.prefetch_slot(c.hash);
                 }
             }
-            // ...and only then the lookups, by which time most of the memory is there.
-            for (int i = 0; i < n; i++) {
-                const Child& c = batch_[(size_t)i];
-                const uint8_t* ck = &batch_keys_[(size_t)i * len];
-                int64_t found = store_.find(ck, c.hash);
-                if (found >= 0) {
-                    uint32_t old = store_.data((uint32_t)found);
-                    if ((old & word_.closed) || word_.g(old) <= c.g)
-                        continue;
-                    int f2 = c.g + estimate_after(base, c, ck);
-                    if (beyond(f2, &over))
-                        continue;
-                    store_.set_data((uint32_t)found, c.data);
-                    push(f2, (uint32_t)found);
-                    continue;
-                }
-                int h = estimate_after(base, c, ck);
-                if (h >= Heuristic::INF)
-                    continue;  // the figure can no longer be formed from there
-                if (beyond(c.g + h, &over))
-                    continue;
-                int64_t nid = store_.count() >= options_.max_states
-                                  ? -1
-                                  : store_.add(ck, c.hash, c.data);
-                if (nid < 0) {
-                    dropped = std::min(dropped, c.g + h);
-                    continue;
-                }
-                push(c.g + h, (uint32_t)nid);
-            }
-            if (goal_charge_ >= 0 && (size_t)goal_charge_ <= f)
+            now.n = n;
+            // ...then the lookups of the state before, whose memory has had a whole
+            // expansion to arrive, while this state's is on its way.
+            if (waiting)
+                look_up();
+            waiting = true;
+            filling ^= 1;
+            if (goal_charge_ >= 0 && (size_t)goal_charge_ <= f) {
+                look_up();  // what it drops still decides whether the answer is proven
                 break;
+            }
             if ((r.expanded & 0xffff) == 0) {
                 note_memory();
                 double t = since(t0);
