@@ -29,12 +29,16 @@ fail() {
   exit 1
 }
 
-# A display of our own: the first free number from 70 on.
-for n in $(seq 70 130); do
-  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=$n; break; fi
-done
-Xvfb ":$display" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A display of our own: Xvfb picks a free number itself and writes it to us, so runs
+# side by side never share one.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
+for _ in $(seq 1 100); do
+  [[ -s "$work/display" ]] && break
+  sleep 0.1
+done
+display=$(head -n 1 "$work/display")
+[[ -n "$display" ]] || fail "Xvfb did not start"
 export DISPLAY=":$display"
 for _ in $(seq 1 100); do
   xdotool getmouselocation >/dev/null 2>&1 && break
