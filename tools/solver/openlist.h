@@ -23,14 +23,13 @@ public:
     // false otherwise. For asking for its memory early.
     bool peek(size_t f, size_t ahead, uint32_t* id) const;
 
-    // Every id queued becomes moved(id): the store's ids changed.
+    // The store's ids changed: moved(ids, n) rewrites each run of queued ids in place.
     template <class F>
     void remap(F moved)
     {
         for (std::vector<Chunk*>& b : buckets_)
             for (Chunk* c : b)
-                for (uint32_t i = 0; i < c->count; i++)
-                    c->id[i] = moved(c->id[i]);
+                moved(c->id, (size_t)c->count);
     }
 
     bool empty(size_t f) const { return f >= buckets_.size() || buckets_[f].empty(); }

@@ -272,7 +272,7 @@ SolveResult Search::run()
             store_.set_data(id, data | word_.closed);
             if (store_.make_room(2 * batch_[0].child.size()) == StateStore::ROOM_GREW) {
                 // Every id moved: the queued ones, this state's and the goal's.
-                open_.remap([this](uint32_t old) { return store_.moved_id(old); });
+                open_.remap([this](uint32_t* ids, size_t n) { store_.moved_ids(ids, n); });
                 id = store_.moved_id(id);
                 if (goal_charge_ >= 0)
                     goal_state_ = store_.moved_id(goal_state_);

@@ -197,6 +197,28 @@ uint32_t StateStore::moved_id(uint32_t old_id) const
     return id < 0 ? UINT32_MAX : (uint32_t)id;  // never: every old key moved
 }
 
+void StateStore::moved_ids(uint32_t* ids, size_t n) const
+{
+    // Old slots, then the new slots their keys hash to, are asked for a batch ahead.
+    enum { AHEAD = 16 };
+    uint64_t hashes[AHEAD];
+    for (size_t first = 0; first < n; first += AHEAD) {
+        size_t m = n - first < (size_t)AHEAD ? n - first : (size_t)AHEAD;
+        for (size_t k = 0; k < m; k++)
+            __builtin_prefetch(old_.data() + (uint64_t)ids[first + k] * (uint64_t)slot_len_);
+        for (size_t k = 0; k < m; k++) {
+            hashes[k] =
+                key_hash(old_.data() + (uint64_t)ids[first + k] * (uint64_t)slot_len_, key_len_);
+            prefetch_slot(hashes[k]);
+        }
+        for (size_t k = 0; k < m; k++) {
+            int64_t id = find(old_.data() + (uint64_t)ids[first + k] * (uint64_t)slot_len_,
+                              hashes[k]);
+            ids[first + k] = id < 0 ? UINT32_MAX : (uint32_t)id;  // never: every key moved
+        }
+    }
+}
+
 void StateStore::finish_grow()
 {
     PageBuffer none;

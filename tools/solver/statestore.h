@@ -58,6 +58,7 @@ public:
     enum { ROOM_OK = 0, ROOM_GREW = 1, ROOM_FULL = 2 };
     int make_room(uint64_t n);
     uint32_t moved_id(uint32_t old_id) const;
+    void moved_ids(uint32_t* ids, size_t n) const;  // the same for many, faster
     void finish_grow();
 
     // Adds a key that is not stored yet with a data word not all ones; returns its id,
