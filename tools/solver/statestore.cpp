@@ -148,7 +148,7 @@ int StateStore::make_room(uint64_t n)
 {
     if (count_ + n <= room_)
         return ROOM_OK;
-    if (count_ + n > max_states_ || !table_.data() || slots_ >= (1ull << 31))
+    if (count_ >= max_states_ || !table_.data() || slots_ >= (1ull << 31))
         return ROOM_FULL;
     // Half as large again: the table's load stays between 7/12 and 7/8.
     uint64_t slots = slots_ + slots_ / 2;
