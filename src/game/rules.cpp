@@ -193,7 +193,7 @@ int rules_board_move(RulesBoard* b, int cell, int dir, MoveResult* r)
         return MOVE_ILLEGAL;
     int colour = b->marble[cell];
     b->marble[cell] = -1;  // the moving marble does not block its own way back
-    int pos = cell, legs = 0, charge = 0, before = 0, kind = 0;
+    int pos = cell, legs = 0, charge = 0, before = 0, kind = 0, rolled = 0;
     uint64_t seen[(RB_CELLS * 4 + 63) / 64];
     for (;;) {
         if (legs >= CHAIN_TRACK_AFTER) {
@@ -206,7 +206,10 @@ int rules_board_move(RulesBoard* b, int cell, int dir, MoveResult* r)
             }
             seen[key / 64] |= 1ull << (key % 64);
         }
+        int leg_start = pos;
         pos = rules_board_walk(b, pos, dir, &kind);
+        int span = pos > leg_start ? pos - leg_start : leg_start - pos;
+        rolled += (dir == DIR_LEFT || dir == DIR_RIGHT) ? span / RB_H : span;
         legs++;
         before = charge;
         charge += rules_stop_cost(kind);
@@ -231,6 +234,7 @@ int rules_board_move(RulesBoard* b, int cell, int dir, MoveResult* r)
     r->dir = dir;
     r->stop_kind = kind;
     r->legs = legs;
+    r->rolled = rolled;
     r->charge = charge;
     r->charge_before_rest = before;
     r->crumble = CRUMBLE_NONE;

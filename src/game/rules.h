@@ -121,6 +121,7 @@ struct MoveResult {
     int dir;                 // direction of the last leg
     int stop_kind;           // why the last leg ended: 0, 15, or a teleport with no partner
     int legs;                // legs run, those of length 0 included
+    int rolled;              // cells rolled over on those legs (a teleport's jump is not rolling)
     int charge;              // moves the whole chain costs in a moves-limited set
     int charge_before_rest;  // of those, the ones charged before the last stop
     int crumble;             // CRUMBLE_* done to the wall beyond the rest

@@ -3,8 +3,6 @@
 
 #include <string.h>
 
-#include "statekey.h"  // key_board_step
-
 static const char* const difficulty_names[DIFFICULTIES] = {"easy", "normal", "hard",
                                                             "brainstorm"};
 static const char* const dir_names[4] = {"up", "right", "down", "left"};
@@ -24,40 +22,6 @@ int difficulty_by_name(const char* name)
 
 const char* dir_name(int dir) { return dir >= 0 && dir < 4 ? dir_names[dir] : "?"; }
 
-// Cells a move rolls over, leg by leg as the rules run it (the board as before the move,
-// the move legal and finite): a teleport's jump takes no time.
-static int64_t rolled_cells(RulesBoard* b, int cell, int dir)
-{
-    int colour = b->marble[cell];
-    b->marble[cell] = -1;
-    int64_t cells = 0;
-    int pos = cell;
-    // A legal move never starts a leg twice from one cell in one direction.
-    for (int legs = 0; legs <= RB_CELLS * 4; legs++) {
-        int kind;
-        int end = rules_board_walk(b, pos, dir, &kind);
-        int step = key_board_step(dir);
-        cells += (end - pos) / step;
-        pos = end;
-        int turn = rules_arrow_dir(kind);
-        if (turn >= 0) {
-            dir = turn;
-            continue;
-        }
-        if (rules_is_teleport(kind)) {
-            int far = b->partner[pos];
-            if (!far)
-                break;
-            if (b->marble[far] == -1)
-                pos = far;
-            continue;
-        }
-        break;
-    }
-    b->marble[cell] = (int8_t)colour;
-    return cells;
-}
-
 Replay replay_solution(const Level* level, const std::vector<SolveStep>& steps,
                        int32_t moves_left)
 {
@@ -73,9 +37,7 @@ Replay replay_solution(const Level* level, const std::vector<SolveStep>& steps,
             r.legal = false;
             return r;
         }
-        rules_board_unmove(&board, &m);
-        r.rolled += rolled_cells(&board, cell, s.dir);
-        rules_board_move(&board, cell, s.dir, &m);
+        r.rolled += m.rolled;
         bool formed =
             rules_rest_checks_figure(m.stop_kind) && rules_board_figure_formed(&board, nullptr);
         if (moves_left >= 0) {
