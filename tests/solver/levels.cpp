@@ -6,28 +6,6 @@
 #include <algorithm>
 #include <random>
 
-Cell solver_cell_of(char ch)
-{
-    Cell c = {-1, TILE_EMPTY, 0};
-    if (ch == ' ') {
-        c.tile = TILE_FLOOR;
-    } else if (ch >= '0' && ch <= '9') {
-        c.tile = TILE_FLOOR;
-        c.marble = ch - '0';
-    } else if (const char* p = strchr("UDLRudlr", ch)) {
-        c.tile = TILE_ONEWAY_UP + (int)(p - "UDLRudlr");
-    } else if (ch >= 'a' && ch <= 'c') {
-        c.tile = TILE_WALL;
-        c.tile_arg = ch - 'a';
-    } else if (ch >= 'w' && ch <= 'z') {
-        c.tile = TILE_TELEPORT_0 + (ch - 'w');
-    } else if (ch >= 'A' && ch <= 'C') {
-        c.tile = TILE_CRUMBLE;
-        c.tile_arg = ch - 'A';
-    }
-    return c;
-}
-
 Level solver_level(const std::vector<std::string>& rows, const std::vector<std::string>& fig,
                    int limit)
 {
@@ -43,7 +21,7 @@ Level solver_level(const std::vector<std::string>& rows, const std::vector<std::
         lv.map_w = std::max(lv.map_w, (int)r.size());
     for (int y = 0; y < lv.map_h; y++)
         for (int x = 0; x < lv.map_w; x++)
-            lv.map[x][y] = solver_cell_of(x < (int)rows[y].size() ? rows[y][x] : 'a');
+            lv.map[x][y] = levelset_map_cell(x < (int)rows[y].size() ? rows[y][x] : 'a');
     lv.fig_h = (int)fig.size();
     lv.fig_w = (int)fig[0].size();
     for (int y = 0; y < FIG_MAX; y++)

@@ -6,9 +6,6 @@
 
 #include "leveldata/levelset.h"
 
-// One map character as the level-set format reads it.
-Cell solver_cell_of(char ch);
-
 // A level from map rows and figure rows (' ' in a figure is a place without a colour).
 Level solver_level(const std::vector<std::string>& rows, const std::vector<std::string>& fig,
                    int limit = 10);
