@@ -43,6 +43,10 @@ protected:
     void SetUp() override
     {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // The mixer marks a paused channel with the tick count, so a pause within SDL's
+        // first millisecond would not count as one: start the clock and let it run.
+        SDL_Init(0);
+        SDL_Delay(2);
         audio_opened = 0;
         sound_enabled = 1;
         cfg_defaults();
