@@ -58,29 +58,7 @@ Rgb rgb_at(SDL_Surface* surface, int x, int y)
 Level level_from_rows(const std::vector<std::string>& map, const std::vector<std::string>& figure,
                       int limit)
 {
-    Level level;
-    memset(&level, 0, sizeof(level));
-    level.limit = limit;
-    level.map_h = (int)map.size();
-    for (const std::string& row : map)
-        level.map_w = std::max(level.map_w, (int)row.size());
-    for (int x = 0; x < MAP_MAX_W; x++)
-        for (int y = 0; y < MAP_MAX_H; y++)
-            level.map[x][y] = {-1, TILE_EMPTY, 0};
-    for (int y = 0; y < level.map_h; y++)
-        for (int x = 0; x < (int)map[y].size(); x++)
-            level.map[x][y] = levelset_map_cell(map[y][x]);
-    level.fig_h = (int)figure.size();
-    for (const std::string& row : figure)
-        level.fig_w = std::max(level.fig_w, (int)row.size());
-    for (int x = 0; x < FIG_MAX; x++)
-        for (int y = 0; y < FIG_MAX; y++)
-            level.figure[x][y] = -1;
-    for (int y = 0; y < level.fig_h; y++)
-        for (int x = 0; x < (int)figure[y].size(); x++)
-            if (figure[y][x] >= '0' && figure[y][x] <= '9')
-                level.figure[x][y] = figure[y][x] - '0';
-    return level;
+    return level_from_text(map, figure, limit, TILE_EMPTY, '#');
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // allowances, the clock and scores, on small maps written in the level-set characters.
 #include "game/rules.h"
 
+#include "support/testutil.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,28 +26,7 @@ Cell cell_of(char ch)
 Level make_level(const std::vector<std::string>& rows, const std::vector<std::string>& fig = {"0 "},
                  int limit = 10)
 {
-    Level lv;
-    memset(&lv, 0, sizeof(lv));
-    for (int x = 0; x < MAP_MAX_W; x++)
-        for (int y = 0; y < MAP_MAX_H; y++)
-            lv.map[x][y] = Cell{-1, TILE_FLOOR, 0};
-    lv.limit = limit;
-    lv.map_h = (int)rows.size();
-    lv.map_w = 0;
-    for (const std::string& r : rows)
-        lv.map_w = std::max(lv.map_w, (int)r.size());
-    for (int y = 0; y < lv.map_h; y++)
-        for (int x = 0; x < lv.map_w; x++)
-            lv.map[x][y] = cell_of(x < (int)rows[y].size() ? rows[y][x] : '#');
-    lv.fig_h = (int)fig.size();
-    lv.fig_w = (int)fig[0].size();
-    for (int y = 0; y < FIG_MAX; y++)
-        for (int x = 0; x < FIG_MAX; x++)
-            lv.figure[x][y] = -1;
-    for (int y = 0; y < lv.fig_h; y++)
-        for (int x = 0; x < lv.fig_w; x++)
-            lv.figure[x][y] = fig[y][x] == ' ' ? -1 : fig[y][x] - '0';
-    return lv;
+    return level_from_text(rows, fig, limit, TILE_FLOOR, '#');
 }
 
 // The map back as text (marbles, walls, crumbling walls with their hits, floor).

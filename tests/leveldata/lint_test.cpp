@@ -15,18 +15,8 @@ struct LintRun {
 
 LintRun lint(const std::string& args)
 {
-    std::string command = std::string(PELLIX_BUILD_DIR) + "/pellix-lint " + args + " 2>&1";
-    LintRun run{"", -1};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        run.out.append(buffer, n);
-    int status = pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    CommandRun run = run_command(std::string(PELLIX_BUILD_DIR) + "/pellix-lint " + args + " 2>&1");
+    return LintRun{run.out, run.code};
 }
 
 std::string fixtures()

@@ -26,18 +26,8 @@ CliRun solve_cli(const std::string& args)
     std::string err_file = dir.file("err");
     std::string command =
         std::string(PELLIX_BUILD_DIR) + "/pellix-solve " + args + " 2>" + err_file;
-    CliRun run{"", "", -1};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        run.out.append(buffer, n);
-    int status = pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = read_file(err_file);
-    return run;
+    CommandRun run = run_command(command);
+    return CliRun{run.out, read_file(err_file), run.code};
 }
 
 std::string fixture(const std::string& name)

@@ -6,31 +6,12 @@
 #include <algorithm>
 #include <random>
 
+#include "support/testutil.h"
+
 Level solver_level(const std::vector<std::string>& rows, const std::vector<std::string>& fig,
                    int limit)
 {
-    Level lv;
-    memset(&lv, 0, sizeof(lv));
-    for (int x = 0; x < MAP_MAX_W; x++)
-        for (int y = 0; y < MAP_MAX_H; y++)
-            lv.map[x][y] = Cell{-1, TILE_EMPTY, 0};
-    lv.limit = limit;
-    lv.map_h = (int)rows.size();
-    lv.map_w = 0;
-    for (const std::string& r : rows)
-        lv.map_w = std::max(lv.map_w, (int)r.size());
-    for (int y = 0; y < lv.map_h; y++)
-        for (int x = 0; x < lv.map_w; x++)
-            lv.map[x][y] = levelset_map_cell(x < (int)rows[y].size() ? rows[y][x] : 'a');
-    lv.fig_h = (int)fig.size();
-    lv.fig_w = (int)fig[0].size();
-    for (int y = 0; y < FIG_MAX; y++)
-        for (int x = 0; x < FIG_MAX; x++)
-            lv.figure[x][y] = -1;
-    for (int y = 0; y < lv.fig_h; y++)
-        for (int x = 0; x < lv.fig_w; x++)
-            lv.figure[x][y] = fig[y][x] == ' ' ? -1 : fig[y][x] - '0';
-    return lv;
+    return level_from_text(rows, fig, limit, TILE_EMPTY, 'a');
 }
 
 Level solver_random_level(unsigned seed, int w, int h)

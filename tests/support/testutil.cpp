@@ -1,6 +1,7 @@
 // Helpers shared by the tests.
 #include "support/testutil.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -139,4 +140,48 @@ void small_disk()
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {200, 200};
     setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+Level level_from_text(const std::vector<std::string>& map, const std::vector<std::string>& figure,
+                      int limit, int beyond_tile, char short_row_char)
+{
+    Level level;
+    memset(&level, 0, sizeof(level));
+    level.limit = limit;
+    for (int x = 0; x < MAP_MAX_W; x++)
+        for (int y = 0; y < MAP_MAX_H; y++)
+            level.map[x][y] = Cell{-1, beyond_tile, 0};
+    level.map_h = std::min((int)map.size(), (int)MAP_MAX_H);
+    for (int y = 0; y < level.map_h; y++)
+        level.map_w = std::max(level.map_w, std::min((int)map[y].size(), (int)MAP_MAX_W));
+    for (int y = 0; y < level.map_h; y++)
+        for (int x = 0; x < level.map_w; x++)
+            level.map[x][y] =
+                levelset_map_cell(x < (int)map[y].size() ? map[y][x] : short_row_char);
+    level.fig_h = std::min((int)figure.size(), (int)FIG_MAX);
+    for (int y = 0; y < level.fig_h; y++)
+        level.fig_w = std::max(level.fig_w, std::min((int)figure[y].size(), (int)FIG_MAX));
+    for (int x = 0; x < FIG_MAX; x++)
+        for (int y = 0; y < FIG_MAX; y++)
+            level.figure[x][y] = -1;
+    for (int y = 0; y < level.fig_h; y++)
+        for (int x = 0; x < std::min((int)figure[y].size(), level.fig_w); x++)
+            if (figure[y][x] >= '0' && figure[y][x] <= '9')
+                level.figure[x][y] = figure[y][x] - '0';
+    return level;
+}
+
+CommandRun run_command(const std::string& command)
+{
+    CommandRun run{"", -1};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        run.out.append(buffer, n);
+    int status = pclose(pipe);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }

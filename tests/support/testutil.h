@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "leveldata/levelset.h"
+
 // A fresh folder under /tmp, removed with everything in it when the object goes.
 class TempDir {
 public:
@@ -53,6 +55,19 @@ void become_nobody();
 
 // In a child: a disk that is full after 200 bytes of any file.
 void small_disk();
+
+// A level written as text in the level-set map characters, one string per row, and a
+// figure of digits (anything else is a place without a colour). Cells beyond the map
+// get beyond_tile; cells a short row leaves out read as short_row_char.
+Level level_from_text(const std::vector<std::string>& map, const std::vector<std::string>& figure,
+                      int limit, int beyond_tile, char short_row_char);
+
+// Runs a shell command; its standard output and exit code (-1 when it did not exit).
+struct CommandRun {
+    std::string out;
+    int code;
+};
+CommandRun run_command(const std::string& command);
 
 // Byte strings from a list of numbers, for binary fixtures.
 std::string bytes_of(std::initializer_list<int> values);
