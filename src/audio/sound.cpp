@@ -5,8 +5,9 @@
 
 #include <SDL.h>
 
-#include "shell/app.h"
 #include "shell/config.h"
+
+#include "core/globals.h"
 
 int audio_opened = 0;   // 1 once the device is open
 int sound_enabled = 1;  // copied from Config.sound_on when the device opens

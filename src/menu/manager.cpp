@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "audio/sound.h"
+#include "core/globals.h"
 #include "graphics/fade.h"
 #include "graphics/font.h"
 #include "graphics/surface.h"

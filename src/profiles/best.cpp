@@ -12,9 +12,9 @@
 #include "graphics/surface.h"
 #include "menu/manager.h"
 #include "profiles/profile.h"
-#include "shell/app.h"
 #include "shell/config.h"
-#include "shell/video.h"
+
+#include "core/globals.h"
 
 int prf_rank_best(BestRow rows[BEST_MAX_ROWS])
 {

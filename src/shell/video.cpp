@@ -5,10 +5,9 @@
 #include <stdlib.h>
 
 #include "graphics/surface.h"
-#include "shell/app.h"
 #include "shell/config.h"
 
-SDL_Surface* screen = NULL;        // the video surface
+#include "core/globals.h"
 
 static SDL_Rect rects[MAX_RECTS];  // rectangles to update at the next flush
 static int rect_count = 0;         // MAX_RECTS means: the whole screen

@@ -2,8 +2,9 @@
 #include "graphics/fade.h"
 
 #include "graphics/gfxtest.h"
-#include "shell/app.h"
 #include "shell/video.h"
+
+#include "core/globals.h"
 
 namespace {
 

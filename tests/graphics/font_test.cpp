@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "graphics/gfxtest.h"
-#include "shell/app.h"
 #include "shell/video.h"
+
+#include "core/globals.h"
 
 namespace {
 

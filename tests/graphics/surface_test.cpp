@@ -4,8 +4,9 @@
 #include <string>
 
 #include "graphics/gfxtest.h"
-#include "shell/app.h"
 #include "shell/video.h"
+
+#include "core/globals.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 
 #include "base/text.h"
 #include "leveldata/levelset.h"
-#include "shell/app.h"
 #include "support/testutil.h"
+
+#include "core/globals.h"
 
 namespace {
 
