@@ -5,9 +5,8 @@
 
 #include <SDL.h>
 
-#include "shell/config.h"
-
 #include "core/globals.h"
+#include "shell/config.h"
 
 int audio_opened = 0;   // 1 once the device is open
 int sound_enabled = 1;  // copied from Config.sound_on when the device opens

@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "graphics/gfxtest.h"
 #include "shell/video.h"
-
-#include "core/globals.h"
 
 namespace {
 

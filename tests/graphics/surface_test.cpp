@@ -3,10 +3,9 @@
 
 #include <string>
 
+#include "core/globals.h"
 #include "graphics/gfxtest.h"
 #include "shell/video.h"
-
-#include "core/globals.h"
 
 namespace {
 

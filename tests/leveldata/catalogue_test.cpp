@@ -8,10 +8,9 @@
 #include <unistd.h>
 
 #include "base/text.h"
+#include "core/globals.h"
 #include "leveldata/levelset.h"
 #include "support/testutil.h"
-
-#include "core/globals.h"
 
 namespace {
 
