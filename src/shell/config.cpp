@@ -6,8 +6,9 @@
 #include <string.h>
 
 #include "base/dirreader.h"
-#include "platform/platform.h"
 #include "base/safefile.h"
+#include "core/codes.h"
+#include "platform/platform.h"
 
 ConfigRecord Config;   // the settings of this run
 char config_dir[600];  // folder of the configuration file
@@ -84,7 +85,7 @@ void cfg_set_dir(void)
 
 void cfg_defaults(void)
 {
-    memcpy(Config.profile_name, "Vandrel", 8);
+    memcpy(Config.profile_name, DEFAULT_PROFILE_NAME, sizeof(DEFAULT_PROFILE_NAME));
     Config.profile_index = 0;
     Config.sound_on = 1;
     Config.volume = 6;
@@ -92,7 +93,7 @@ void cfg_defaults(void)
     Config.reserved = 1;
     Config.fullscreen = 1;
     Config.dim_effect = 1;
-    Config.difficulty = 1;
+    Config.difficulty = DIFFICULTY_NORMAL;
     Config.key_up = 273;
     Config.key_down = 274;
     Config.key_left = 276;
