@@ -42,7 +42,8 @@ static int32_t ConfigRecord::*const config_fields[] = {
 static_assert(12 + 4 * sizeof(config_fields) / sizeof(config_fields[0]) == CONFIG_FILE_SIZE,
               "every field is listed");
 
-void cfg_to_bytes(const ConfigRecord* config, unsigned char bytes[CONFIG_FILE_SIZE])
+// The record as the 68 bytes of the file, little-endian whatever the machine.
+static void cfg_to_bytes(const ConfigRecord* config, unsigned char bytes[CONFIG_FILE_SIZE])
 {
     memcpy(bytes, config->profile_name, 12);
     int i = 0;
@@ -54,7 +55,7 @@ void cfg_to_bytes(const ConfigRecord* config, unsigned char bytes[CONFIG_FILE_SI
     }
 }
 
-void cfg_from_bytes(ConfigRecord* config, const unsigned char bytes[CONFIG_FILE_SIZE])
+static void cfg_from_bytes(ConfigRecord* config, const unsigned char bytes[CONFIG_FILE_SIZE])
 {
     memcpy(config->profile_name, bytes, 12);
     int i = 0;

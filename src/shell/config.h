@@ -40,7 +40,3 @@ void cfg_defaults(void);
 
 // Writes Config back through a temporary file; a failure keeps the old file, silently.
 void cfg_save(void);
-
-// The record as the 68 bytes of the file, and back. Used by load, save and tests.
-void cfg_to_bytes(const ConfigRecord* config, unsigned char bytes[CONFIG_FILE_SIZE]);
-void cfg_from_bytes(ConfigRecord* config, const unsigned char bytes[CONFIG_FILE_SIZE]);
