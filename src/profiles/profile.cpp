@@ -88,6 +88,16 @@ static Profile* new_profile(void)
     return profile;
 }
 
+// A name may end anywhere in its field, the bytes after its zero are kept as they are;
+// only a field without any zero is cut, at its last byte (then 1).
+static int cut_unterminated(char* name, size_t size)
+{
+    if (memchr(name, 0, size))
+        return 0;
+    name[size - 1] = 0;
+    return 1;
+}
+
 // Reads one set record into info; NULL when fine, else what is wrong with it.
 static const char* read_set(FILE* file, SetInfo* info, int* name_cut)
 {
@@ -95,8 +105,7 @@ static const char* read_set(FILE* file, SetInfo* info, int* name_cut)
         !read_i32(file, &info->total_levels) || !read_i32(file, &info->levels_per_chapter) ||
         !read_i32(file, &info->chapter_count))
         return "file ends early";
-    *name_cut = info->set_name[PRF_SET_NAME_SIZE - 1] != 0;
-    info->set_name[PRF_SET_NAME_SIZE - 1] = 0;
+    *name_cut = cut_unterminated(info->set_name, PRF_SET_NAME_SIZE);
     if (info->total_levels < 0 || info->levels_per_chapter < 0 || info->chapter_count < 0)
         return "negative size";
     if (info->chapter_count > PRF_MAX_CHAPTERS)
@@ -127,10 +136,8 @@ static const char* read_profile(FILE* file, int record, Profile** out, char* rea
         prf_free(profile);
         return "file ends early";
     }
-    if (profile->name[PRF_NAME_SIZE - 1] != 0) {
-        profile->name[PRF_NAME_SIZE - 1] = 0;
+    if (cut_unterminated(profile->name, PRF_NAME_SIZE))
         report_cut_name(record, "name");
-    }
     for (int32_t i = 0; i < set_count; i++) {
         SetInfo* info = (SetInfo*)calloc(1, sizeof(SetInfo));
         if (!info) {
