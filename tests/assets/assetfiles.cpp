@@ -1,6 +1,7 @@
 // Reading the generated data back for the checks.
 #include "assetfiles.h"
 
+#include <cmath>
 #include <cstdlib>
 
 std::string data_dir() { return PELLIX_BUILD_DIR; }
@@ -68,3 +69,11 @@ long rect_difference(const Pic& a, int ax, int ay, const Pic& b, int bx, int by,
             sum += colour_distance(a.at(ax + i, ay + j), b.at(bx + i, by + j));
     return sum;
 }
+
+static double linear(int v)
+{
+    double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double relative_luminance(Rgb8 c) { return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b); }

@@ -37,4 +37,7 @@ Rgb8 mean_drawn(const Pic& p, int x, int y, int w, int h);
 // Sum of absolute channel differences of two rectangles, pixel by pixel.
 long rect_difference(const Pic& a, int ax, int ay, const Pic& b, int bx, int by, int w, int h);
 
+// Relative luminance 0 .. 1 of an sRGB colour (linear light, Rec. 709 weights).
+double relative_luminance(Rgb8 c);
+
 inline int colour_distance(Rgb8 a, Rgb8 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }

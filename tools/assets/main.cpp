@@ -34,15 +34,18 @@ std::string font_path(const char* file) { return std::string(PELLIX_FONT_DIR) + 
 
 bool make_fonts()
 {
-    Face mono_small, mono_big, sans;
+    Face mono_small, mono_big, mono_heavy, sans;
     if (!mono_small.open(font_path("DejaVuSansMono-Bold.ttf"), 10) ||
-        !mono_big.open(font_path("DejaVuSansMono-Bold.ttf"), 13) || !sans.open(font_path("DejaVuSans.ttf"), 10))
+        !mono_big.open(font_path("DejaVuSansMono-Bold.ttf"), 13) ||
+        !mono_heavy.open(font_path("DejaVuSansMono-Bold.ttf"), 13, 0.7f) || !sans.open(font_path("DejaVuSans.ttf"), 10))
         return false;
     const Rgb ink = rgb8(14, 12, 30);
     put_bmp("gfx/f_small.bmp",
             font_fixed_strip(mono_small, 8, 12, 9, {rgb8(255, 255, 255), rgb8(196, 210, 232), ink}));
-    put_bmp("gfx/f_white.bmp",
-            font_fixed_strip(mono_big, 10, 16, 12, {rgb8(255, 255, 255), rgb8(200, 212, 236), ink}));
+    // The menu's highlight: heavier than the yellow it is drawn over, with a glow round it.
+    put_bmp("gfx/f_white.bmp", font_fixed_strip(mono_heavy, 10, 16, 12,
+                                                {rgb8(255, 255, 255), rgb8(236, 242, 255), ink, false, true,
+                                                 rgb8(96, 178, 255)}));
     put_bmp("gfx/f_red.bmp",
             font_fixed_strip(mono_big, 10, 16, 12, {rgb8(255, 120, 96), rgb8(226, 32, 24), rgb8(34, 6, 8)}));
     put_bmp("gfx/f_yellow.bmp",
