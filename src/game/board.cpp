@@ -186,3 +186,10 @@ void explode_crumble(int x, int y, int dir)
         }
     }
 }
+
+void board_draw_map(void) {}
+void board_draw_background(void) {}
+void board_erase_marble(void) {}
+void board_draw_marble(void) {}
+void board_draw_frame(void) {}
+void board_draw_anim_tiles(void) {}
