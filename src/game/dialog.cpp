@@ -244,11 +244,12 @@ static bool wait_play_anyway(void)
 
 int dialog_levelset_check(const LevelSet* set)
 {
-    if (set && set->chapters && set->valid)
+    bool playable = set && set->chapters && set->chapter_count > 0 && set->level_count > 0;
+    if (playable && set->valid)
         return 1;
     if (!screen)
         return 0;
-    if (!set || !set->chapters) {
+    if (!playable) {
         show_centred("This level set cannot be played.\n");
         modal_wait_release(true);
         return 0;

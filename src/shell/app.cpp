@@ -11,6 +11,9 @@
 #include "leveldata/catalogue.h"
 
 #include "core/globals.h"
+#include "game/loop.h"
+#include "game/setup.h"
+#include "graphics/fade.h"
 #include "menu/manager.h"
 #include "menu/tree.h"
 #include "platform/platform.h"
@@ -110,6 +113,22 @@ static void startup(void)
     keep_running = 1;
 }
 
+// "Start": a whole game, then the menu again. A set that is not played has shown the
+// menu already.
+static void play_game(void)
+{
+    if (!game_start())
+        return;
+    game_run();
+    // Closing the window must not wait for a fade.
+    if (!quit_requested && Config.dim_effect)
+        sdl_fade_out();
+    game_free();
+    if (cursor_default)
+        SDL_SetCursor(cursor_default);
+    MM_Shw(1);
+}
+
 // Acts on an action code of the menu manager.
 static void run_action(int code)
 {
@@ -118,7 +137,7 @@ static void run_action(int code)
         keep_running = 0;
         break;
     case MM_START:
-        // No game can be played yet: "Start" leaves the player in the menu.
+        play_game();
         break;
     case MM_BEST:
         M_Shw(menu_manager.current_menu);
