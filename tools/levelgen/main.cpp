@@ -1,6 +1,7 @@
 // pellix-levelgen: map search for new levels, and the optimal solutions of level sets.
 //   pellix-levelgen gen [--size WxH] [--marbles COLOURS] [--figure ROW/ROW...]
-//       [--specials TILES] [--walls SHARE] [--seconds S] [--max-states N] [--seed N]
+//       [--specials TILES] [--walls SHARE] [--seconds S] [--max-states N] [--max-charge N]
+//       [--seed N]
 //   pellix-levelgen solve FILE [--max-states N]
 // Figure rows use '.' for a place without a colour.
 #include <stdio.h>
@@ -20,7 +21,7 @@ namespace {
 
 const char usage[] =
     "usage: pellix-levelgen gen [--size WxH] [--marbles COLOURS] [--figure ROW/ROW...]\n"
-    "           [--specials TILES] [--walls SHARE] [--seconds S] [--max-states N] [--seed N]\n"
+    "           [--specials TILES] [--walls SHARE] [--seconds S] [--max-states N] [--max-charge N] [--seed N]\n"
     "       pellix-levelgen solve FILE [--max-states N]\n";
 
 std::vector<std::string> split_rows(const std::string& s)
@@ -55,6 +56,8 @@ int run_gen(int argc, char** argv)
             spec.seconds = atof(v.c_str());
         else if (k == "--max-states")
             spec.max_states = strtoull(v.c_str(), nullptr, 10);
+        else if (k == "--max-charge")
+            spec.max_charge = atoi(v.c_str());
         else if (k == "--seed")
             spec.seed = (uint32_t)strtoul(v.c_str(), nullptr, 10);
         else {

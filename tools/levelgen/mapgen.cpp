@@ -110,9 +110,9 @@ private:
 };
 
 // Longer is better; among equals, fewer states keeps the proof cheap.
-bool better_or_equal(const Exploration& a, const Exploration& b)
+bool better_or_equal(const Exploration& a, const Exploration& b, int max_charge)
 {
-    if (!a.solved || a.gave_up)
+    if (!a.solved || a.gave_up || a.charge > max_charge)
         return false;
     if (!b.solved || b.gave_up)
         return true;
@@ -133,7 +133,7 @@ GenResult mapgen_search(const GenSpec& spec)
     Exploration cur;
     int stale = 0;
     while (elapsed() < spec.seconds) {
-        if (!cur.solved || stale > 400) {
+        if (!cur.solved || cur.charge > spec.max_charge || stale > 400) {
             current = search.random_map();
             cur = search.evaluate(current);
             stale = 0;
@@ -141,14 +141,14 @@ GenResult mapgen_search(const GenSpec& spec)
         }
         TextLevel next = search.mutate(current);
         Exploration e = search.evaluate(next);
-        if (better_or_equal(e, cur)) {
+        if (better_or_equal(e, cur, spec.max_charge)) {
             stale = e.charge > cur.charge ? 0 : stale + 1;
             current = next;
             cur = e;
         } else {
             stale++;
         }
-        if (cur.solved && !cur.gave_up &&
+        if (cur.solved && !cur.gave_up && cur.charge <= spec.max_charge &&
             (!result.best.solved || cur.charge > result.best.charge)) {
             result.best = cur;
             result.level = current;

@@ -18,6 +18,7 @@ struct GenSpec {
     double walls = 0.2;                // share of inner cells that start as walls
     double seconds = 20;               // time for the search
     size_t max_states = 400000;        // states one evaluation may store
+    int max_charge = 1000;             // longer optima are not wanted for this level
     uint32_t seed = 1;
 };
 
