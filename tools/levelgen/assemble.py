@@ -32,7 +32,8 @@ def read_generated(path):
     fig = re.search(r"<figure>\n(.*?)</figure>", text, re.S).group(1)
     mp = re.search(r"<map>\n(.*?)</map>", text, re.S).group(1)
     rows = lambda s: [r[:-1] for r in s.split("\n") if r.endswith(";")]
-    return rows(fig), rows(mp)
+    # A figure is at least two columns wide: a one-column one gets a column of "any".
+    return [r.ljust(2) for r in rows(fig)], rows(mp)
 
 
 def level_text(figure, rows, limit):
