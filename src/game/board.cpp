@@ -179,8 +179,12 @@ void board_draw_marble(void)
     if (!game.sel_active)
         return;
     int x = (int)game.marble_x, y = (int)game.marble_y;
-    canvas_copy(screen, x, y, img_marbles, (int)game.roll_frame * cell_w,
-                game.sel_marble * cell_h, cell_w, cell_h);
+    // Rolling up or left wraps the frame from 0 to exactly 4, one past the sheet's last
+    // column: that is column 0 again, or the marble would vanish for a frame.
+    int frames = game.roll_frames > 0 ? game.roll_frames : 1;
+    int column = (int)game.roll_frame % frames;
+    canvas_copy(screen, x, y, img_marbles, column * cell_w, game.sel_marble * cell_h, cell_w,
+                cell_h);
     sdl_add_rect(x, y, cell_w, cell_h);
 }
 
