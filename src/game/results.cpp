@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "game/canvas.h"
 #include "game/gamestate.h"
+#include "game/solved.h"
 #include "graphics/font.h"
 #include "graphics/surface.h"
 #include "profiles/profile.h"
@@ -149,13 +150,7 @@ void results_show(float level_bonus, float move_bonus)
     bool done = false;
     while (!done) {
         done = results_event();
-        int now = (int)SDL_GetTicks();
-        int ms = now - last_ticks;
-        last_ticks = now;
-        if (ms <= 0) {
-            SDL_Delay(1);
-            ms = 1;
-        }
+        int ms = solved_frame_ms();
         const int rows[] = {LEVEL_Y, MOVE_Y, TOTAL_Y};
         for (int y : rows) {
             canvas_restore(ERASE_X, y, ERASE_W, font_small->height);

@@ -66,18 +66,21 @@ static bool burst_event(void)
     return event.type == SDL_KEYUP || event.type == SDL_MOUSEBUTTONUP;
 }
 
-// Milliseconds since the previous frame, at least 1.
-static int frame_ms(void)
+// Milliseconds since the previous frame, at least 1. When none has passed the frame waits
+// for the clock to move on and counts what it waited, once: taking a flat 1 ms on top of
+// the next frame's measurement would count every waited millisecond twice, and a frame
+// loop without any other wait would then run its bursts and fades up to twice as fast.
+int solved_frame_ms(void)
 {
     int now = (int)SDL_GetTicks();
+    while (now == last_ticks) {
+        SDL_Delay(1);
+        now = (int)SDL_GetTicks();
+    }
     int ms = now - last_ticks;
     last_ticks = now;
     game.last_ticks = now;
-    if (ms <= 0) {
-        SDL_Delay(1);
-        ms = 1;
-    }
-    return ms;
+    return ms > 0 ? ms : 1;
 }
 
 void explode_marble(int x, int y, int colour)
@@ -126,7 +129,7 @@ void solved_sequence(void)
     while (!quit_requested && !skipped && (left > 0 || particles.count > 0)) {
         skipped = burst_event();
         particles_erase();
-        int ms = frame_ms();
+        int ms = solved_frame_ms();
         anim_tick(ms);
         particles_update(ms);
         board_draw_anim_tiles();
