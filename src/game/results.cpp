@@ -24,6 +24,8 @@ enum {
     MOVE_Y = 220,
     TOTAL_Y = 250,
     DARKEN = 128,                  // transparency level of the black over the board
+    BOX_DARKEN = 96,               // and of the black again behind the rows
+    BOX_MARGIN = 14,               // around the rows
     STEP_MS = 500,                 // pause after each number appears
     POINTS_PER_TICK = 50,
     IDLE_MS = 10,                  // rest between frames once nothing counts any more
@@ -80,19 +82,29 @@ void results_draw_number(int x, int y, int value)
     sdl_add_rect(x - w, y, w, font_small->height);
 }
 
-// Black over the whole screen at half strength; the darkened picture becomes background.
+// Black over a screen area at the given transparency level.
+static void shade(int x, int y, int w, int h, int level)
+{
+    SDL_Surface* black = ssur_create(w, h, 0);
+    if (!black)
+        return;
+    SDL_SetColorKey(black, 0, 0);
+    ssur_dest(black, 0, 0, w, h);
+    ssur_fill(SDL_MapRGB(black->format, 0, 0, 0));
+    ssur_dest(screen, x, y, w, h);
+    ssur_source(black, 0, 0);
+    ssur_alpha_blit(level);
+    SDL_FreeSurface(black);
+}
+
+// Black over the whole screen at half strength, and more behind the rows so that the
+// small font stays readable over light floors; the darkened picture becomes background.
 static void darken(void)
 {
-    SDL_Surface* black = ssur_create(screen->w, screen->h, 0);
-    if (black) {
-        SDL_SetColorKey(black, 0, 0);
-        ssur_dest(black, 0, 0, screen->w, screen->h);
-        ssur_fill(SDL_MapRGB(black->format, 0, 0, 0));
-        ssur_dest(screen, 0, 0, screen->w, screen->h);
-        ssur_source(black, 0, 0);
-        ssur_alpha_blit(DARKEN);
-        SDL_FreeSurface(black);
-    }
+    shade(0, 0, screen->w, screen->h, DARKEN);
+    int h = font_small->height;
+    shade(LABEL_X - BOX_MARGIN, LEVEL_Y - BOX_MARGIN, NUMBER_X - LABEL_X + 2 * BOX_MARGIN,
+          TOTAL_Y + h - LEVEL_Y + 2 * BOX_MARGIN, BOX_DARKEN);
     canvas_copy(game.background, 0, 0, screen, 0, 0, screen->w, screen->h);
 }
 

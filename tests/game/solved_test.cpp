@@ -236,15 +236,19 @@ TEST_F(SolvedTest, ResultsScreenDarkensTheBoardAndAQuitDoesNotEndIt)
 {
     solved_board({"     ", " 1 2 ", "     "});
     profile.total_score = 4000;
-    Rgb before = rgb_at(screen, cell_px(1) + 16, cell_py(1) + 16);
+    // The board's top-left wall cell lies outside the box behind the rows, its centre inside.
+    SDL_FillRect(screen, NULL, colour_of(screen, {200, 160, 120}));
+    SDL_BlitSurface(screen, NULL, game.background, NULL);
     push(SDL_QUIT);
     push_key_release('x');
     results_show(1000, 500);
 
     EXPECT_EQ(quit_requested, 1);
-    Rgb dark = rgb_at(game.background, cell_px(1) + 16, cell_py(1) + 16);
-    EXPECT_NEAR(dark.r, before.r * 127 / 255, 8);
-    EXPECT_NEAR(dark.g, before.g * 127 / 255, 8);
+    Rgb dark = rgb_at(game.background, 100, 100);
+    EXPECT_NEAR(dark.r, 200 * 127 / 255, 8) << "half strength over the board";
+    EXPECT_NEAR(dark.g, 160 * 127 / 255, 8);
+    Rgb box = rgb_at(game.background, 320, 240);
+    EXPECT_LT(box.r, dark.r / 2) << "darker behind the rows";
     EXPECT_EQ(count_of(sounds(), "explode"), 2);
 
     SDL_Surface* expected = ssur_create(screen_w, screen_h, 0);
