@@ -10,3 +10,7 @@ void solved_sequence(void);
 // Takes the marble of the given colour off map cell (x, y) and bursts it into fragments.
 // Called by solved_sequence.
 void explode_marble(int x, int y, int colour);
+
+// Milliseconds since last_ticks (at least 1, waiting for the clock when none has passed),
+// and last_ticks moved on. Called by the burst's and the results screen's frames.
+int solved_frame_ms(void);
