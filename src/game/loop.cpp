@@ -14,11 +14,9 @@
 #include "game/marble.h"
 #include "game/panel.h"
 #include "game/particles.h"
-#include "game/results.h"
 #include "game/rules.h"
 #include "game/setup.h"
 #include "game/snapshot.h"
-#include "game/solved.h"
 #include "graphics/fade.h"
 #include "graphics/modal.h"
 #include "leveldata/levelset.h"
@@ -271,8 +269,7 @@ void game_run(void)
             return;
         }
         if (game.level_solved) {
-            solved_sequence();
-            limits_level_solved(results_show);
+            limits_solved();  // the burst, then the score of a first solution
             // Solved wins over a time-out or moves-out of the same pass: play on.
             flags.restart = false;
             if (!change_level(&flags))

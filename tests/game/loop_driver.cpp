@@ -22,10 +22,17 @@ bool driving = false;
 Uint32 clock_ms = 0;
 int passes = 0;
 int idle = 0;
+int spins = 0;  // waits other than a pass's since the last pass
 const Script* script = nullptr;
 size_t next = 0;
 std::string problem;
 std::function<std::vector<SDL_Event>()> responder;  // answers screens that wait
+
+int pending_events()
+{
+    SDL_Event e[64];
+    return SDL_PeepEvents(e, 64, SDL_PEEKEVENT, SDL_ALLEVENTS);
+}
 
 void finish(const std::string& why)
 {
@@ -36,12 +43,6 @@ void finish(const std::string& why)
 }
 
 // Takes the steps that are due; true when one pushed events.
-int pending_events()
-{
-    SDL_Event e[64];
-    return SDL_PeepEvents(e, 64, SDL_PEEKEVENT, SDL_ALLEVENTS);
-}
-
 bool take_steps(bool waiting)
 {
     if (!waiting && pending_events() > 0)
@@ -81,8 +82,22 @@ void __wrap_SDL_Delay(Uint32 ms)
         return;
     }
     clock_ms += ms;
-    if (ms != 5)
+    if (ms != 5) {
+        // A screen that polls on its own (the burst, the results) gets the standing
+        // answer once it has spun a while with nothing to read.
+        if (++spins % 300 == 0 && pending_events() == 0) {
+            if (responder) {
+                for (SDL_Event& e : responder())
+                    SDL_PushEvent(&e);
+            } else if (spins > 100000) {
+                finish("a screen went on without an answer");
+                SDL_Event e = button_up(1, 0, 0);
+                SDL_PushEvent(&e);
+            }
+        }
         return;
+    }
+    spins = 0;
     passes++;
     if (take_steps(false)) {
         idle = 0;
