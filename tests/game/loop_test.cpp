@@ -67,3 +67,138 @@ TEST_F(LoopTest, ALevelSolvedByTapsScoresOnceAndTheNextLevelFollows)
 }
 
 }  // namespace
+
+namespace {
+
+Step with(std::function<std::vector<SDL_Event>()> make)
+{
+    Step s;
+    s.make = std::move(make);
+    return s;
+}
+
+TEST_F(LoopTest, KeysActOnReleaseAndOnlyWithASelection)
+{
+    choose_set("Steps");
+    static int limit_at_start;
+    Script s;
+    s.push_back(check([] { limit_at_start = game.level->limit; }));
+    s.push_back(push({key_down(SDLK_UP), key_up(SDLK_UP), key_up(Config.key_undo)}));
+    s.push_back(after_passes(2));
+    s.push_back(check([] {
+        EXPECT_FALSE(game.sel_active);
+        EXPECT_EQ(game.level->limit, limit_at_start) << "no key acts without a selection";
+    }));
+    s.push_back(tap_cell(3, 2));
+    s.push_back(press(SDLK_UP));
+    s.push_back(after_passes(3));
+    s.push_back(check([] { EXPECT_FALSE(game.moving) << "a pressed key does nothing yet"; }));
+    s.push_back(release(SDLK_UP));
+    s.push_back(after_passes(1));
+    s.push_back(check([] { EXPECT_TRUE(game.moving); }));
+    // Another direction key during the leg ends it at once.
+    s.push_back(release(SDLK_LEFT));
+    s.push_back(after_passes(1));
+    s.push_back(check([] {
+        EXPECT_FALSE(game.moving);
+        EXPECT_EQ(game.level->map[3][1].marble, -1) << "the marble is still the selected one";
+        EXPECT_EQ((int)game.marble_y, game.board_y + cell_h);
+        EXPECT_EQ(game.level->limit, limit_at_start - 1);
+    }));
+    // Undo gives the move back; a right tap at rest deselects.
+    s.push_back(release(SDLK_F3));
+    s.push_back(after_passes(1));
+    s.push_back(check([] {
+        EXPECT_EQ((int)game.marble_y, game.board_y + 2 * cell_h);
+        EXPECT_EQ(game.level->limit, limit_at_start);
+    }));
+    s.push_back(tap_cell(0, 0, 3));
+    s.push_back(after_passes(1));
+    s.push_back(check([] {
+        EXPECT_FALSE(game.sel_active);
+        EXPECT_EQ(game.level->map[3][2].marble, 1);
+    }));
+    s.push_back(quit_game());
+    Config.key_undo = SDLK_F3;
+    EXPECT_EQ(play(s), "");
+}
+
+// Taps during a leg: the left button skips only in a moves-limited set; no other button
+// deselects a moving marble.
+TEST_F(LoopTest, TapsDuringALeg)
+{
+    struct Case {
+        const char* set;
+        int button;
+        bool still_moving;
+    } cases[] = {{"Steps", 1, false}, {"Clock", 1, true}, {"Steps", 3, true}, {"Clock", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.set) + " button " + std::to_string(c.button));
+        choose_set(c.set);
+        Script s;
+        s.push_back(tap_cell(3, 2));
+        s.push_back(tap_cell(3, 0));
+        s.push_back(when([] { return game.moving; }));
+        int button = c.button;
+        s.push_back(with([button] { return std::vector<SDL_Event>{button_up(button, 600, 10)}; }));
+        s.push_back(after_passes(1));
+        bool moving = c.still_moving;
+        s.push_back(check([moving] {
+            EXPECT_EQ(game.moving, moving);
+            EXPECT_TRUE(game.sel_active);
+        }));
+        s.push_back(until_rest());
+        s.push_back(quit_game());
+        EXPECT_EQ(play(s), "");
+    }
+}
+
+// Running out of time sets the level up again; the pause and the questions cost nothing.
+TEST_F(LoopTest, TimeOutRestartsAndQuestionsAreNotCharged)
+{
+    choose_set("Clock");
+    static int before;
+    Script s;
+    s.push_back(after_passes(10));
+    s.push_back(check([] { before = game.level->limit; }));
+    // Twenty seconds in the pause, then ten in a refused restart question.
+    s.push_back(push({key_up(SDLK_p)}));
+    s.push_back(check([] {}));
+    Step resume;
+    resume.then = [] { drive_advance(20000); };
+    resume.events = {key_up(SDLK_p)};
+    s.push_back(resume);
+    Step refuse;
+    refuse.then = [] { drive_advance(10000); };
+    refuse.events = {key_up(SDLK_r), key_down(SDLK_n), key_up(SDLK_n)};
+    s.push_back(refuse);
+    s.push_back(after_passes(2));
+    s.push_back(check([] {
+        EXPECT_GT(game.level->limit, before - 100) << "only the passes were charged";
+        EXPECT_EQ(game.level_id, 0);
+    }));
+    // Level A has 10 s: 11000 ms. Break its marble out of place, then let time run out.
+    s.push_back(tap_cell(3, 2));
+    s.push_back(tap_cell(3, 0));
+    s.push_back(until_rest());
+    s.push_back(when([] { return game.level->map[3][2].marble == 1 && !game.sel_active; }));
+    s.push_back(check([] {
+        EXPECT_EQ(game.play_ms < 1000, true) << "a fresh level";
+        EXPECT_GT(game.level->limit, 10000);
+    }));
+    s.push_back(quit_game());
+    EXPECT_EQ(play(s), "");
+}
+
+TEST_F(LoopTest, ClosingTheWindowEndsTheGameWithTheProfileSaved)
+{
+    choose_set("Steps");
+    Script s;
+    s.push_back(tap_cell(3, 2));
+    s.push_back(push({quit_event()}));
+    EXPECT_EQ(play(s), "");
+    EXPECT_EQ(quit_requested, 1);
+    EXPECT_TRUE(file_exists(prfs));
+}
+
+}  // namespace
