@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "graphics/surface.h"
+#include "platform/platform.h"
 #include "shell/app.h"
 
 // A fresh font around the glyph strip; both loaders start here.
@@ -54,11 +55,11 @@ static int font_tables(Font* font)
 // Reads the trailer at the end of the file: widths, then count, then first.
 static int read_trailer(const char* file, Font* font)
 {
-    char path[260];
+    char path[PLAT_PATH_MAX];
     int len = snprintf(path, sizeof(path), "%s/%s", install_dir, file);
     if (len < 0 || len >= (int)sizeof(path))
         return 1;
-    FILE* f = fopen(path, "rb");
+    FILE* f = plat_open_regular(path);
     if (!f)
         return 1;
     int result = 1;

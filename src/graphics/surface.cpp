@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "platform/platform.h"
 #include "shell/app.h"
 #include "shell/video.h"
 
@@ -68,12 +69,15 @@ int ssur_check(const SDL_Surface* image)
 
 SDL_Surface* ssur_load(const char* file, Uint32 flags)
 {
-    char path[260];
+    char path[PLAT_PATH_MAX];
     int len = snprintf(path, sizeof(path), "%s/%s", install_dir, file ? file : "");
     SDL_Surface* image = NULL;
     // A path too long for the buffer is refused as a missing file.
     if (len >= 0 && len < (int)sizeof(path)) {
-        SDL_RWops* rw = SDL_RWFromFile(path, "rb");
+        FILE* f = plat_open_regular(path);
+        SDL_RWops* rw = f ? SDL_RWFromFP(f, 1) : NULL;
+        if (f && !rw)
+            fclose(f);
         if (rw)
             image = SDL_LoadBMP_RW(rw, 1);
         if (image && !ssur_check(image)) {
