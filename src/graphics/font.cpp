@@ -9,15 +9,20 @@
 #include "platform/platform.h"
 #include "shell/app.h"
 
-// A fresh font around the glyph strip; both loaders start here.
-static Font* font_new(const char* file)
+// A fresh font around the glyph strip; both loaders start here. Only the test seam
+// asks for an optional strip (then null when it cannot be loaded).
+static Font* font_new(const char* file, Uint32 flags = 0)
 {
     Font* font = (Font*)calloc(1, sizeof(Font));
     if (!font) {
         fprintf(stderr, "ERR: sfnt_load: not enough memory\n");
         exit(1);
     }
-    font->surface = ssur_load(file, 0);
+    font->surface = ssur_load(file, flags);
+    if (!font->surface) {
+        free(font);
+        return NULL;
+    }
     font->align = SFNT_LEFT + SFNT_TOP;
     font->height = font->surface->h;
     return font;
@@ -86,6 +91,16 @@ Font* sfnt_load(const char* file)
     Font* font = font_new(file);
     if (read_trailer(file, font) != 0 || font_tables(font) != 0)
         font_refuse(font, file);
+    return font;
+}
+
+Font* sfnt_try_load(const char* file)
+{
+    Font* font = font_new(file, SSUR_OPTIONAL);
+    if (font && (read_trailer(file, font) != 0 || font_tables(font) != 0)) {
+        sfnt_free(font);
+        return NULL;
+    }
     return font;
 }
 
