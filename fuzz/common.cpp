@@ -8,7 +8,7 @@
 
 #include <SDL.h>
 
-#include "shell/video.h"
+#include "core/globals.h"
 
 void fuzz_quiet(void)
 {

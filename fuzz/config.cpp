@@ -6,7 +6,7 @@
 #include "menu/manager.h"
 #include "menu/tree.h"
 #include "profiles/profile.h"
-#include "shell/app.h"
+#include "core/globals.h"
 #include "shell/config.h"
 
 #include "common.h"

@@ -3,8 +3,7 @@
 #include <string.h>
 
 #include "graphics/font.h"
-#include "shell/app.h"
-#include "shell/video.h"
+#include "core/globals.h"
 
 #include "common.h"
 

@@ -5,8 +5,8 @@
 
 #include <SDL.h>
 
+#include "core/globals.h"
 #include "platform/platform.h"
-#include "shell/app.h"
 #include "shell/config.h"
 
 int audio_opened = 0;   // 1 once the device is open

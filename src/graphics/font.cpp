@@ -5,9 +5,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/globals.h"
 #include "graphics/surface.h"
 #include "platform/platform.h"
-#include "shell/app.h"
 
 // A fresh font around the glyph strip; both loaders start here. Only the test seam
 // asks for an optional strip (then null when it cannot be loaded).

@@ -8,6 +8,7 @@
 
 #include "base/safefile.h"
 #include "base/text.h"
+#include "core/codes.h"
 #include "platform/platform.h"
 
 // Constant-initialised, so the store is a valid empty list even before start-up runs.
@@ -20,7 +21,7 @@ char profiles_path[256];      // the profiles file
 static int damaged_pending = 0;  // the file read last was damaged: copy it aside before a save
 static int line_open = 0;        // "loading profiles... " still waits for its line end
 
-static const char* const default_name = "Vandrel";
+static const char* const default_name = DEFAULT_PROFILE_NAME;
 
 // ---- reading ---------------------------------------------------------------------
 
@@ -395,11 +396,7 @@ void prf_free(void* item)
 
 void prf_free_names(void)
 {
-    for (int i = 0; i < profile_name_count; i++)
-        free(profile_names[i]);
-    free(profile_names);
-    profile_names = NULL;
-    profile_name_count = 0;
+    text_list_free(&profile_names, &profile_name_count);
 }
 
 void prf_update_names(void)
