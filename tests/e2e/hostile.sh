@@ -10,11 +10,17 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$work/out"; echo "--- stderr"; cat "$work/err"; exit 1; }
 
-# Runs the game in its own home; one SIGTERM after $2 seconds; the exit code in rc.
+# Runs the game in its own home; one SIGTERM $2 seconds after its first console line
+# (before it, the process may still be in the loader); the exit code in rc.
 run_once() {
   local game=$1 delay=$2
   HOME=$work/home XDG_CONFIG_HOME=$work/home/.config "$game" >"$work/out" 2>"$work/err" &
   local pid=$!
+  for _ in $(seq 1 300); do
+    [[ -s "$work/out" ]] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.02
+  done
   sleep "$delay"
   kill -TERM "$pid" 2>/dev/null
   for _ in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -33,7 +39,7 @@ conf=$work/home/.config/korvex/pellix.conf
 prfs=$work/home/.config/korvex/pellix.prfs
 
 # A quit at any moment of the start-up is kept: one SIGTERM ends the program normally.
-for delay in 0.05 0.1 0.2 0.4; do
+for delay in 0 0.05 0.1 0.2; do
   rm -f "$conf" "$prfs"
   run_once "$game" "$delay"
   expect_bye "SIGTERM after ${delay}s"
@@ -95,7 +101,7 @@ with open(sys.argv[1], "wb") as f:
         f.write(("P%d" % i).encode().ljust(12, b"\0") + struct.pack("<iifi", i, i, 0.0, 0))
 PY
 start=$(date +%s%N)
-run_once "$game" 0.3
+run_once "$game" 0
 expect_bye "100,000 profiles"
 ms=$(( ($(date +%s%N) - start) / 1000000 ))
 grep -qx "loading profiles... ok" "$work/out" || fail "100,000 profiles not read"
