@@ -31,8 +31,9 @@ static void read_tokens(const uint8_t* data, size_t size)
         FUZZ_CHECK(strlen(token) < sizeof(token));
         const char* rest;
         parser_skip_blanks(token, &rest);
-        parser_get_value(token, value, sizeof(value));
-        FUZZ_CHECK(strlen(value) < sizeof(value));
+        value[0] = 0;  // untouched when the token holds no '='
+        if (parser_get_value(token, value, sizeof(value)))
+            FUZZ_CHECK(strlen(value) < sizeof(value));
         parser_check(token, PARSE_KEY, "name", value, sizeof(value));
         parser_check(token, PARSE_TAG, "level", value, sizeof(value));
     }
