@@ -67,8 +67,10 @@ public:
           store_(layout_.key_len, word_.bytes, options.max_states),
           start_key_((size_t)layout_.key_len + KEY_SLACK)
     {
-        if (options.algo == ALGO_ASTAR)
+        if (options.algo == ALGO_ASTAR) {
             heuristic_.reset(new Heuristic(*board, layout_));
+            heuristic_->set_assignment(options.assignment);
+        }
     }
 
     SolveResult run();
@@ -89,6 +91,15 @@ private:
         uint64_t hash;
     };
 
+    // The successors of one state, their keys, and the state's estimate.
+    struct Batch {
+        std::vector<Child> child;
+        std::vector<uint8_t> keys;
+        Heuristic::Base base;
+        int f = 0;  // the expanded state's total: no successor's is smaller
+        int n = 0;
+    };
+
     static int at_least_one(int h)
     {
         // The solving move itself costs one: it ends in a rest with a figure check.
@@ -98,11 +109,16 @@ private:
     {
         return heuristic_ ? at_least_one(heuristic_->estimate(key)) : 0;
     }
-    int estimate_after(const Heuristic::Base& base, const Child& c, const uint8_t* key) const
+    // A successor's estimate: the weak one, raised to what the parent's strong one
+    // leaves (an estimate falls by no more than a move's charge).
+    int estimate_after(const Batch& b, const Child& c, const uint8_t* key) const
     {
         if (!heuristic_)
             return 0;
-        return at_least_one(heuristic_->estimate_after(base, c.slot, c.from, c.to, key));
+        int h = heuristic_->estimate_after(b.base, c.slot, c.from, c.to, key);
+        if (h >= Heuristic::INF)
+            return h;
+        return std::max(at_least_one(h), b.f - c.g);
     }
     bool formed(const RulesBoard* board, const uint8_t* key) const;
     // States past the bound are never kept: the answer there is already "too many".
@@ -124,13 +140,6 @@ private:
     StateStore store_;
     std::unique_ptr<Heuristic> heuristic_;
     std::vector<uint8_t> start_key_;    // the start state's key
-    // The successors of one state, their keys, and the state's estimate.
-    struct Batch {
-        std::vector<Child> child;
-        std::vector<uint8_t> keys;
-        Heuristic::Base base;
-        int n = 0;
-    };
     Batch batch_[2];  // one being filled, the other waiting for its lookups
     OpenList open_;                     // open states by f (A*) or g (BFS)
     size_t peak_bytes_ = 0;
@@ -222,14 +231,14 @@ SolveResult Search::run()
                 uint32_t old = store_.data((uint32_t)found);
                 if ((old & word_.closed) || word_.g(old) <= c.g)
                     continue;
-                int f2 = c.g + estimate_after(b.base, c, ck);
+                int f2 = c.g + estimate_after(b, c, ck);
                 if (beyond(f2, &over))
                     continue;
                 store_.set_data((uint32_t)found, c.data);
                 push(f2, (uint32_t)found);
                 continue;
             }
-            int h = estimate_after(b.base, c, ck);
+            int h = estimate_after(b, c, ck);
             if (h >= Heuristic::INF)
                 continue;  // the figure can no longer be formed from there
             if (beyond(c.g + h, &over))
@@ -269,6 +278,19 @@ SolveResult Search::run()
             uint32_t data = store_.data(id);
             if (data & word_.closed)
                 continue;  // reached again more cheaply and already expanded
+            int g = word_.g(data);
+            Batch& now = batch_[filling];
+            memcpy(key.data(), store_.key(id), (size_t)len);
+            if (heuristic_) {
+                heuristic_->prepare(key.data(), &now.base);
+                // Queued by the weak estimate: with the assignment it may belong later.
+                int f_strong = g + at_least_one(now.base.strong);
+                if ((size_t)f_strong > f) {
+                    if (now.base.strong < Heuristic::INF && !beyond(f_strong, &over))
+                        push(f_strong, id);
+                    continue;
+                }
+            }
             store_.set_data(id, data | word_.closed);
             if (store_.make_room(2 * batch_[0].child.size()) == StateStore::ROOM_GREW) {
                 // Every id moved: the queued ones, this state's and the goal's.
@@ -278,16 +300,12 @@ SolveResult Search::run()
                     goal_state_ = store_.moved_id(goal_state_);
                 store_.finish_grow();
             }
-            int g = word_.g(data);
-            memcpy(key.data(), store_.key(id), (size_t)len);
             key_apply(layout_, board_set ? cur.data() : nullptr, key.data(), &board);
             memcpy(cur.data(), key.data(), (size_t)len);
             board_set = true;
             r.expanded++;
 
-            Batch& now = batch_[filling];
-            if (heuristic_)
-                heuristic_->prepare(key.data(), &now.base);
+            now.f = (int)f;
             // The move that would take back the one this state was reached by.
             int back_from = (data & word_.crumbled) ? -1 : key[word_.slot(data)];
             int back_to = word_.from(data);
