@@ -5,11 +5,13 @@
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
 
+#include "deepen.h"
 #include "heuristic.h"
 #include "openlist.h"
 #include "statekey.h"
@@ -74,6 +76,10 @@ public:
     }
 
     SolveResult run();
+
+    // The total A* had reached when its store ran out of room and it stopped for the
+    // bounded search to go on from there; -1 when it did not.
+    int handover() const { return handover_; }
 
 private:
     static KeyLayout layout_of(const RulesBoard* board)
@@ -143,6 +149,7 @@ private:
     Batch batch_[2];  // one being filled, the other waiting for its lookups
     OpenList open_;                     // open states by f (A*) or g (BFS)
     size_t peak_bytes_ = 0;
+    int handover_ = -1;
 
     // The best solving move found so far: from which state, which marble, which way.
     int goal_charge_ = -1;
@@ -253,11 +260,23 @@ SolveResult Search::run()
         }
     };
 
-    for (size_t f = (size_t)h0; f < open_.limit(); f++) {
+    // A* hands over to the bounded search at the first state it cannot keep.
+    const bool hand_over = heuristic_ != nullptr;
+    bool timed_out = false;
+    size_t f = (size_t)h0;
+    size_t reached = f;  // the layer being expanded: no solution charges less
+    for (; f < open_.limit(); f++) {
         if (goal_charge_ >= 0 && (size_t)goal_charge_ <= f)
             break;
         if (f > (size_t)dropped)
             break;
+        if (hand_over && dropped != INT_MAX)
+            break;
+        if (options_.seconds > 0 && !open_.empty(f) && since(t0) >= options_.seconds)
+            timed_out = true;
+        if (timed_out)
+            break;
+        reached = f;
         if (options_.bound >= 0 && f > (size_t)options_.bound) {
             over = true;
             break;
@@ -292,6 +311,10 @@ SolveResult Search::run()
                 }
             }
             store_.set_data(id, data | word_.closed);
+            if (options_.memory)
+                store_.set_byte_limit(options_.memory > open_.bytes()
+                                          ? options_.memory - open_.bytes()
+                                          : 0);
             if (store_.make_room(2 * batch_[0].child.size()) == StateStore::ROOM_GREW) {
                 // Every id moved: the queued ones, this state's and the goal's.
                 open_.remap([this](uint32_t* ids, size_t n) { store_.moved_ids(ids, n); });
@@ -364,13 +387,20 @@ SolveResult Search::run()
                 look_up();  // what it drops still decides whether the answer is proven
                 break;
             }
-            if ((r.expanded & 0xffff) == 0) {
+            if (hand_over && dropped != INT_MAX && (goal_charge_ < 0 || goal_charge_ > dropped))
+                break;
+            if ((r.expanded & 0x3fff) == 0) {
                 note_memory();
                 double t = since(t0);
+                if (options_.seconds > 0 && t >= options_.seconds) {
+                    timed_out = true;
+                    break;
+                }
                 if (options_.progress && t - last_line >= 1.0) {
                     fprintf(stderr,
-                            "progress: %llu states stored, %llu generated, %.0f generated/s\n",
-                            (unsigned long long)store_.count(), (unsigned long long)r.generated,
+                            "progress: f %d, %llu states stored, %.0f MB, %.0f generated/s\n",
+                            (int)f, (unsigned long long)store_.count(),
+                            (double)(store_.bytes() + open_.bytes()) / (1024.0 * 1024.0),
                             (double)(r.generated - last_generated) / (t - last_line));
                     last_line = t;
                     last_generated = r.generated;
@@ -382,7 +412,8 @@ SolveResult Search::run()
     note_memory();
 
     r.stored = store_.count();
-    if (goal_charge_ >= 0 && goal_charge_ <= dropped) {
+    r.lower_bound = (int)std::min(reached, (size_t)INT_MAX);
+    if (goal_charge_ >= 0 && goal_charge_ <= dropped && !timed_out) {
         r.outcome = SOLVE_FOUND;
         r.optimal = goal_charge_;
         if (!read_solution(&r)) {
@@ -390,8 +421,12 @@ SolveResult Search::run()
             r.outcome = SOLVE_GAVE_UP;
             r.optimal = -1;
         }
+    } else if (timed_out) {
+        r.outcome = SOLVE_TIMED_OUT;
     } else if (dropped != INT_MAX) {
         r.outcome = SOLVE_GAVE_UP;  // a dearer solution, if any, is not proven optimal
+        if (hand_over)
+            handover_ = std::min((int)reached, dropped);
     } else if (over) {
         r.outcome = SOLVE_OVER_BOUND;
     } else {
@@ -456,10 +491,38 @@ bool Search::read_solution(SolveResult* r)
 }
 }  // namespace
 
+uint64_t solver_default_memory()
+{
+    long pages = sysconf(_SC_AVPHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0)
+        return 1ull << 30;
+    return (uint64_t)pages * (uint64_t)page / 2;
+}
+
 SolveResult solve_board(const RulesBoard* board, const SolveOptions& options)
 {
-    Search search(board, options);
-    return search.run();
+    SolveOptions o = options;
+    if (!o.memory)
+        o.memory = solver_default_memory();
+    o.threads = std::max(1, o.threads);
+    SolveResult r;
+    int from;
+    {
+        Search search(board, o);
+        r = search.run();
+        from = search.handover();
+    }  // A*'s memory is given back before the bounded search takes its own
+    if (from < 0)
+        return r;
+    Clock::time_point t0 = Clock::now();
+    double left = o.seconds > 0 ? o.seconds - r.seconds : 0;
+    if (o.seconds > 0 && left <= 0) {
+        r.outcome = SOLVE_TIMED_OUT;
+        return r;
+    }
+    deepen_board(board, o, from, left, &r);
+    r.seconds += since(t0);
+    return r;
 }
 
 SolveResult solve_level(const Level* level, const SolveOptions& options)

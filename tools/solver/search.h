@@ -48,6 +48,9 @@ struct SolveResult {
     size_t peak_bytes = 0;           // the search's own memory at its largest
 };
 
+// Half the memory the system has available now: the default bound of a search's memory.
+uint64_t solver_default_memory();
+
 // Searches the level as it stands (its marbles, walls and figure).
 SolveResult solve_level(const Level* level, const SolveOptions& options);
 
