@@ -218,6 +218,20 @@ TEST(Search, AStarAgreesWithBfsOnRandomLevels)
             ASSERT_EQ(p.charge, r->optimal);
         }
         EXPECT_LE(a.expanded, b.expanded);
+        // With next to no room the search goes on in bounded memory, on one thread or
+        // several, and finds the same optimum.
+        for (int threads : {1, 3}) {
+            SolveOptions small;
+            small.max_states = 20;
+            small.threads = threads;
+            SolveResult c = solve_level(&lv, small);
+            SCOPED_TRACE("bounded, threads " + std::to_string(threads));
+            ASSERT_EQ(c.outcome, SOLVE_FOUND);
+            ASSERT_EQ(c.optimal, b.optimal);
+            Replay p = replay_solution(&lv, c.steps, -1);
+            ASSERT_TRUE(p.legal && p.solved);
+            ASSERT_EQ(p.charge, c.optimal);
+        }
     }
     // The generator must give both kinds, or the comparison shows little.
     EXPECT_GT(solved, 200);

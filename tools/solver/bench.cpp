@@ -6,7 +6,8 @@
 //
 // pellix-solve-bench [FILE...] [--threads 1,2,4,8,0] [--bfs] [--memory BYTES]
 //                    [--seconds S] [Google Benchmark flags]
-// Without files: the benchmark levels beside this source and every shipped level set.
+// Without files: the benchmark levels beside this source (bench_levels, and the deep
+// ones in bench_deep_levels) and every shipped level set.
 // A thread count of 0 is every core of the machine.
 #include <benchmark/benchmark.h>
 
@@ -199,6 +200,7 @@ int main(int argc, char** argv)
     }
     if (files.empty()) {
         files.push_back(std::string(PELLIX_SOURCE_DIR) + "/tools/solver/bench_levels");
+        files.push_back(std::string(PELLIX_SOURCE_DIR) + "/tools/solver/bench_deep_levels");
         for (const std::string& f : shipped_sets())
             files.push_back(f);
     }

@@ -209,6 +209,16 @@ private:
             next_ = std::min(next_, f);
     }
     bool formed(const uint8_t* key) const;
+    // Is the key at this depth one of the path's before it? A move that charges nothing
+    // could otherwise go round in a circle for ever once the table has forgotten it.
+    bool on_path(int depth)
+    {
+        const uint8_t* k = key_at(depth);
+        for (int d = depth - 1; d >= 0; d--)
+            if (memcmp(key_at(d), k, (size_t)len_) == 0)
+                return true;
+        return false;
+    }
     void record(int charge)
     {
         std::lock_guard<std::mutex> lock(s_.result_lock);
@@ -308,7 +318,7 @@ int Worker::dfs(int depth, int g, int h_weak)
                 continue;
             }
             int hw = heuristic_.estimate_after(base, s, m.from, m.to, ck);
-            if (hw >= Heuristic::INF) {
+            if (hw >= Heuristic::INF || (m.charge == 0 && on_path(depth + 1))) {
                 rules_board_unmove(&board_, &m);
                 continue;
             }
