@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "leveldata/levelset.h"
+
 GameState game;  // the one running game
 
 static void set_tile_anim(TileAnim* anim)
@@ -23,12 +25,29 @@ static void set_frame_anim(FrameAnim* anim)
     anim->h = 40;
 }
 
+bool game_in_map(int x, int y)
+{
+    const Level* level = game.level;
+    return level && x >= 0 && y >= 0 && x < level->map_w && y < level->map_h &&
+           x < MAP_MAX_W && y < MAP_MAX_H;
+}
+
+int game_cell_x(float px)
+{
+    return (int)((px - (float)game.board_x) / (float)cell_w);
+}
+
+int game_cell_y(float py)
+{
+    return (int)((py - (float)game.board_y) / (float)cell_h);
+}
+
 void game_state_start_values(void)
 {
     memset(&game, 0, sizeof(game));
     game.background = NULL;
     game.level = NULL;
-    game.marble_speed = 0.15f;
+    game.marble_speed = (float)MARBLE_SPEED_NUM / (float)MARBLE_SPEED_DEN;
     game.roll_frames = 4;
     game.roll_speed = 0.024f;
     game.roll_frame = 0;

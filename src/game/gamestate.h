@@ -18,6 +18,7 @@ constexpr int panel_w = 200;
 constexpr int panel_x = screen_w - panel_w;
 constexpr int cell_w = 32;
 constexpr int cell_h = 32;
+static_assert(cell_w == RULES_CELL_PIXELS && cell_h == RULES_CELL_PIXELS, "one cell size");
 
 // What a left tap at the pointer would do; a direction is move_dir + 2.
 enum { PTR_NONE = 0, PTR_SELECT = 1, PTR_UP = 2, PTR_RIGHT = 3, PTR_DOWN = 4, PTR_LEFT = 5 };
@@ -105,6 +106,15 @@ struct GameState {
 };
 
 extern GameState game;  // the one running game
+
+// Whether cell (x, y) lies inside the working level's map (and the map record): only
+// those cells are ever drawn or written, whatever the level says.
+bool game_in_map(int x, int y);
+
+// The map column and row of a screen pixel. The division truncates toward zero, so up to
+// 31 pixels left of or above the board still count as column or row 0.
+int game_cell_x(float px);
+int game_cell_y(float py);
 
 // Gives the record its start values (none, -1, the constants, the animation clocks).
 // Called by the shared-resource loading at start-up, and by tests.

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "graphics/fade.h"
+
+#include "core/globals.h"
 #include "graphics/font.h"
-#include "graphics/gfxtest.h"
 #include "graphics/surface.h"
 #include "shell/video.h"
+#include "support/screentest.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Screen transitions: the picture after each effect, and no effect once a quit is asked.
 #include "graphics/fade.h"
 
-#include "graphics/gfxtest.h"
-#include "shell/app.h"
+#include "core/globals.h"
 #include "shell/video.h"
+#include "support/screentest.h"
 
 namespace {
 

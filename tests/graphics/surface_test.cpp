@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "graphics/gfxtest.h"
-#include "shell/app.h"
+#include "core/globals.h"
 #include "shell/video.h"
+#include "support/screentest.h"
 
 namespace {
 

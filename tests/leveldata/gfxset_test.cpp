@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gfxtest.h"
-#include "shell/app.h"
+#include "core/globals.h"
+#include "support/screentest.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-// Helpers of the graphics tests.
-#include "graphics/gfxtest.h"
+// Helpers of the tests that draw: a real screen on the dummy driver, pixels, BMPs.
+#include "support/screentest.h"
 
 #include <string.h>
 
-#include "shell/app.h"
+#include "core/globals.h"
 #include "shell/config.h"
 #include "shell/video.h"
 
