@@ -20,7 +20,7 @@ static MenuEntry* profile_entry_delete = NULL;  // in Delete Profile
 
 // The two lines burned into the bottom of the title picture.
 static const char* const credits_line = "Pellix 1.0";
-static const char* const address_line = "Free software, GPL-3.0-or-later: source and licence in /usr/share/doc/pellix";
+static const char* const address_line = "GPL-3.0-or-later - source and licence: /usr/share/doc/pellix";
 
 static const char* const difficulties[] = {"Easy", "Normal", "Hard", "Brainstorm"};
 
