@@ -9,7 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 script="$source_dir/scripts/install-deps"
 bash_exe=$(command -v bash)
-test_only="libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick desktop-file-utils appstream"
+test_only="libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick desktop-file-utils appstream clang"
 
 fail() { echo "FAIL: $*"; cat "$work/log" "$work/out" 2>/dev/null; exit 1; }
 
@@ -61,7 +61,7 @@ fake_tools "$work/built" 0 "g++ make cmake pkg-config libsdl1.2-dev libsdl-mixer
 run "$work/built" || fail "build list present: failed"
 [[ -s "$work/log" || -s "$work/out" ]] && fail "build list present: did something"
 run "$work/built" --test || fail "build list present, --test: failed"
-[[ "$(installed_line)" == "libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick desktop-file-utils appstream groff-base" ]] ||
+[[ "$(installed_line)" == "libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick desktop-file-utils appstream groff-base clang libclang-rt-14-dev" ]] ||
   fail "build list present, --test: installed '$(installed_line)'"
 
 fake_tools "$work/user" 1000 none with-sudo
