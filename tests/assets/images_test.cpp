@@ -83,7 +83,7 @@ TEST(SharedImages, TitleIsCalmBehindTheMenu)
     ASSERT_TRUE(t.ok());
     double sum = 0, sq = 0;
     int n = 0;
-    for (int y = 300; y < 460; y++)
+    for (int y = 304; y < 452; y++)
         for (int x = 220; x < 420; x++) {
             const Rgb8& c = t.at(x, y);
             double l = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
@@ -94,6 +94,29 @@ TEST(SharedImages, TitleIsCalmBehindTheMenu)
     double mean = sum / n, sd = std::sqrt(sq / n - mean * mean);
     EXPECT_LT(mean, 70);
     EXPECT_LT(sd, 20);
+}
+
+// The menu burns the credits into the bottom rows, the licence line running from the
+// left edge to beyond the middle: the menu's panel must end above them, or the line
+// reads as tucked under the menu. Where the panel reached down, the rows are darker
+// under the menu than at the sides.
+TEST(SharedImages, CreditsRowsRunClearOfTheMenuPanel)
+{
+    Pic t = gfx("title.bmp");
+    Pic font = load_pic(data_dir() + "/gfx/tiny.sdlfnt");
+    ASSERT_TRUE(t.ok() && font.ok());
+    auto light = [&](int x0, int y) {
+        double sum = 0;
+        for (int x = x0; x < x0 + 40; x++)
+            sum += relative_luminance(t.at(x, y));
+        return sum / 40;
+    };
+    for (int y = t.h - font.h - 2; y < t.h; y++) {
+        double middle = light(300, y), sides = (light(100, y) + light(500, y)) / 2;
+        EXPECT_GT(middle, 0.8 * sides) << "row " << y;
+        // ... and stay dark enough for the light text.
+        EXPECT_GE((relative_luminance({240, 242, 250}) + 0.05) / (sides + 0.05), 7.0) << "row " << y;
+    }
 }
 
 TEST(SharedImages, MarblesAreRoundSpritesInTenColoursThatRoll)
