@@ -293,7 +293,8 @@ bool title_preview(const std::string& data, const std::string& out)
     blit(img, title, 0, 0, title.w, title.h, 0, 0, false);
     // The two lines the menu burns into the title.
     text(img, tiny, title.w - 3, title.h - 1, "Pellix 1.0", RIGHT + BOTTOM);
-    text(img, tiny, 0, title.h - 1, "GPL-3.0-or-later - source and licence: /usr/share/doc/pellix", LEFT + BOTTOM);
+    // The licence line as an install under /usr/local shows it.
+    text(img, tiny, 0, title.h - 1, "Free software (GPL-3.0-or-later): /usr/local/share/doc/pellix", LEFT + BOTTOM);
     blit(img, logo, 0, 0, logo.w, logo.h, (title.w - logo.w) / 2, 50);
     const char* menu[] = {"Start", "", "Difficulty:Brainstorm", "Levelset:classic", "Profile:Vandrel", "", "Edit Profiles", "", "Back"};
     int n = 9, h = yellow.pic.h, mx = title.w / 2, my = title.h - 100;
