@@ -46,10 +46,10 @@ float pip(float u, float v, float cu, float cv) { return sd_circle(u - cu, v - c
 float mark_distance(int k, float u, float v)
 {
     // Plain shapes that read as no digit and no letter, and stay apart when small: one,
-    // two, three and four pips, two triangles, a plus, a bow, a checker and a star.
+    // two, three and four pips, two triangles, a plus, a bar, a checker and a star. (A bow
+    // of two triangles turned into an H on the small marbles of the figure.)
     static const float up[] = {0.0f, -0.8f, 0.82f, 0.62f, -0.82f, 0.62f};
     static const float down[] = {0.0f, 0.8f, -0.82f, -0.62f, 0.82f, -0.62f};
-    static const float bow[] = {-0.84f, -0.62f, 0.0f, -0.1f, 0.84f, -0.62f, 0.84f, 0.62f, 0.0f, 0.1f, -0.84f, 0.62f};
     switch (k) {
     case 0:  // one big pip
         return sd_circle(u, v, 0.52f);
@@ -61,12 +61,12 @@ float mark_distance(int k, float u, float v)
         return std::fmin(sd_box(u, v, 0.85f, 0.27f, 0), sd_box(u, v, 0.27f, 0.85f, 0));
     case 4:  // triangle pointing up
         return sd_polygon(u, v, up, 3);
-    case 5:  // bow: two triangles meeting in the middle
-        return sd_polygon(u, v, bow, 6);
+    case 5:  // a bar lying across, like a minus sign
+        return sd_box(u, v, 0.86f, 0.26f, 0.05f);
     case 6:  // three pips stacked like marbles
         return std::fmin(pip(u, v, 0, -0.42f), std::fmin(pip(u, v, -0.48f, 0.42f), pip(u, v, 0.48f, 0.42f)));
-    case 7:  // two pips side by side
-        return std::fmin(pip(u, v, -0.48f, 0), pip(u, v, 0.48f, 0));
+    case 7:  // two pips, one above the other: across the bar of the blue marble
+        return std::fmin(pip(u, v, 0, -0.48f), pip(u, v, 0, 0.48f));
     case 8: {  // four pips
         float au = std::fabs(u) - 0.47f, av = std::fabs(v) - 0.47f;
         return sd_circle(au, av, 0.28f);
