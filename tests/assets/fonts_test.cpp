@@ -52,16 +52,24 @@ TEST(Fonts, FixedStripsHoldAllNinetySixCharacters)
     }
 }
 
-TEST(Fonts, RedAndYellowDifferOnlyInColour)
+// The clock is drawn in the white font and, in its last seconds, in the red one over
+// the same place: the letters keep their weight and their glow, and only their colour
+// warns (a lighter red looked fainter than the calm white clock).
+TEST(Fonts, RedClockFontIsTheWhiteOneInRed)
 {
-    Pic red = load_pic(data_dir() + "/gfx/f_red.bmp"), yellow = load_pic(data_dir() + "/gfx/f_yellow.bmp");
-    ASSERT_TRUE(red.ok() && yellow.ok());
-    ASSERT_TRUE(red.w == yellow.w && red.h == yellow.h);
+    Pic red = load_pic(data_dir() + "/gfx/f_red.bmp"), white = load_pic(data_dir() + "/gfx/f_white.bmp");
+    ASSERT_TRUE(red.ok() && white.ok());
+    ASSERT_TRUE(red.w == white.w && red.h == white.h);
     for (int y = 0; y < red.h; y++)
         for (int x = 0; x < red.w; x++)
-            ASSERT_EQ(keyed(red.at(x, y)), keyed(yellow.at(x, y))) << x << "," << y;
-    Rgb8 mr = mean_drawn(red, 0, 0, red.w, red.h), my = mean_drawn(yellow, 0, 0, yellow.w, yellow.h);
+            ASSERT_EQ(keyed(red.at(x, y)), keyed(white.at(x, y))) << x << "," << y;
+    Rgb8 mr = mean_drawn(red, 0, 0, red.w, red.h);
     EXPECT_GT(mr.r, 2 * mr.g);
+    EXPECT_GT(mr.r, 2 * mr.b);
+    // The menu's normal font stays yellow.
+    Pic yellow = load_pic(data_dir() + "/gfx/f_yellow.bmp");
+    ASSERT_TRUE(yellow.ok());
+    Rgb8 my = mean_drawn(yellow, 0, 0, yellow.w, yellow.h);
     EXPECT_GT(my.r, 2 * my.b);
 }
 

@@ -47,8 +47,11 @@ bool make_fonts()
     put_bmp("gfx/f_white.bmp", font_fixed_strip(mono_heavy, 10, 16, 12,
                                                 {rgb8(255, 255, 255), rgb8(236, 242, 255), ink, false, true,
                                                  rgb8(96, 178, 255)}));
-    put_bmp("gfx/f_red.bmp",
-            font_fixed_strip(mono_big, 10, 16, 12, {rgb8(255, 120, 96), rgb8(226, 32, 24), rgb8(34, 6, 8)}));
+    // The clock turns from the white font to the red one in its last seconds: the same
+    // heavy letters, so the warning is never fainter than the calm clock it replaces.
+    put_bmp("gfx/f_red.bmp", font_fixed_strip(mono_heavy, 10, 16, 12,
+                                              {rgb8(255, 150, 120), rgb8(255, 52, 36), rgb8(34, 6, 8), false,
+                                               true, rgb8(200, 24, 16)}));
     put_bmp("gfx/f_yellow.bmp",
             font_fixed_strip(mono_big, 10, 16, 12, {rgb8(255, 240, 130), rgb8(242, 168, 26), rgb8(36, 20, 4)}));
     std::vector<int> widths;
