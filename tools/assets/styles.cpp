@@ -97,18 +97,13 @@ Image stone_wall(int look)
 {
     return img_render(32, 32, 4, [look](float x, float y, Rgb& c) {
         Rgb granite = rgb8(118, 122, 134) * grain(x, y, 0.45f, 71 + look, 0.14f);
-        if (look == 1) {  // bricks: two courses, the lower one shifted by half a brick
-            float row = y < 16 ? 0 : 1;
-            float bx = std::fmod(x + row * 8 + 32, 16.0f), by = std::fmod(y, 16.0f);
-            auto brick_d = [](float px, float py) {
-                float r = py < 16 ? 0 : 1;
-                float lx = std::fmod(px + r * 8 + 32, 16.0f), ly = std::fmod(py + 32, 16.0f);
-                return sd_box(lx - 8, ly - 8, 7.2f, 7.0f, 1.5f);
-            };
-            float light = bevel_light(brick_d, x, y, 2.2f, 1.0f);
-            float tone = 0.9f + 0.2f * hashf(int((x + row * 8) / 16), int(row), 73);
-            c = granite * mix(rgb8(255, 246, 236), rgb8(230, 236, 255), row) * (tone * light);
-            c = mix(c, rgb8(44, 44, 52), smooth(-0.6f, 0.6f, sd_box(bx - 8, by - 8, 7.2f, 7.0f, 1.5f)));
+        if (look == 1) {  // a raised face: a cushion standing out of the block
+            float light = bevel_light([](float px, float py) { return block_d(px, py, 0.5f, 2.5f); }, x, y, 3.5f, 1.0f);
+            auto boss_d = [](float px, float py) { return sd_box(px - 16, py - 16, 10.0f, 10.0f, 3.0f); };
+            float boss = boss_d(x, y);
+            c = granite * light;
+            if (boss < 1.5f)
+                c = mix(c, granite * (bevel_light(boss_d, x, y, 3.0f, 0.8f) * 1.04f), smooth(1.5f, -0.5f, boss));
         } else {
             float light = bevel_light([](float px, float py) { return block_d(px, py, 0.5f, 2.5f); }, x, y, 3.5f, 1.0f);
             c = granite * light;
