@@ -83,7 +83,7 @@ TEST(SharedImages, TitleIsCalmBehindTheMenu)
     ASSERT_TRUE(t.ok());
     double sum = 0, sq = 0;
     int n = 0;
-    for (int y = 304; y < 452; y++)
+    for (int y = 300; y < 460; y++)
         for (int x = 220; x < 420; x++) {
             const Rgb8& c = t.at(x, y);
             double l = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
