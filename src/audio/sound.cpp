@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "shell/app.h"
+#include "core/globals.h"
 #include "shell/config.h"
 
 int audio_opened = 0;   // 1 once the device is open

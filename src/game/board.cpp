@@ -1,11 +1,13 @@
 // Board drawing: map cells, the marble put back into the map, the selection frame's
-// erasing, and the particles of breaking walls.
+// erasing, and the burst of a breaking wall.
 #include "game/board.h"
 
 #include <stdlib.h>
 
-#include "base/dynlist.h"
+#include "core/globals.h"
+#include "game/canvas.h"
 #include "game/gamestate.h"
+#include "game/particles.h"
 #include "graphics/font.h"
 #include "graphics/surface.h"
 #include "leveldata/gfxset.h"
@@ -16,21 +18,7 @@
 
 enum {
     TELEPORT_TRANSPARENCY = 32,  // teleports are drawn slightly see-through
-    FRAGMENT_SIZE = 4,           // a 32 x 32 cell bursts into 64 fragments
 };
-
-static const float particle_fade = 0.1f;  // transparency levels per millisecond
-
-// One copy through the current blit; a missing surface draws nothing.
-static void copy_rect(SDL_Surface* dst, int dx, int dy, SDL_Surface* src, int sx, int sy, int w,
-                      int h)
-{
-    if (!dst || !src)
-        return;
-    ssur_dest(dst, dx, dy, w, h);
-    ssur_source(src, sx, sy);
-    ssur_blit();
-}
 
 static void fill_black(SDL_Surface* dst, int x, int y, int w, int h)
 {
@@ -38,24 +26,10 @@ static void fill_black(SDL_Surface* dst, int x, int y, int w, int h)
     ssur_fill(SDL_MapRGB(dst->format, 0, 0, 0));
 }
 
-// Puts a screen area back as background holds it.
-static void restore_rect(int x, int y, int w, int h)
-{
-    copy_rect(screen, x, y, game.background, x, y, w, h);
-}
-
-// Only cells of the map in use are ever drawn or written, whatever the level says.
-static bool in_map(int x, int y)
-{
-    const Level* level = game.level;
-    return level && x >= 0 && y >= 0 && x < level->map_w && y < level->map_h &&
-           x < MAP_MAX_W && y < MAP_MAX_H;
-}
-
 // A wall's side is outlined where the board ends: off the map or next to an empty cell.
 static bool board_ends(int x, int y)
 {
-    return !in_map(x, y) || game.level->map[x][y].tile == TILE_EMPTY;
+    return !game_in_map(x, y) || game.level->map[x][y].tile == TILE_EMPTY;
 }
 
 static SDL_Surface* arrow_image(const GfxSet* gfx, int tile)
@@ -82,11 +56,11 @@ static SDL_Surface* arrow_image(const GfxSet* gfx, int tile)
 static void draw_overlay(SDL_Surface* dst, const GfxSet* gfx, int tile, int px, int py)
 {
     if (tile >= TILE_ONEWAY_UP && tile <= TILE_ARROW_RIGHT)
-        copy_rect(dst, px, py, arrow_image(gfx, tile), 0, 0, cell_w, cell_h);
+        canvas_copy(dst, px, py, arrow_image(gfx, tile), 0, 0, cell_w, cell_h);
     if (tile == TILE_ONEWAY_UP || tile == TILE_ONEWAY_DOWN)
-        copy_rect(dst, px, py, gfx->barrier_lr, 0, 0, cell_w, cell_h);
+        canvas_copy(dst, px, py, gfx->barrier_lr, 0, 0, cell_w, cell_h);
     if (tile == TILE_ONEWAY_LEFT || tile == TILE_ONEWAY_RIGHT)
-        copy_rect(dst, px, py, gfx->barrier_ud, 0, 0, cell_w, cell_h);
+        canvas_copy(dst, px, py, gfx->barrier_ud, 0, 0, cell_w, cell_h);
     if (tile >= TILE_TELEPORT_0 && tile <= TILE_TELEPORT_3) {
         SDL_Surface* image = gfx->teleport[tile - TILE_TELEPORT_0];
         if (image) {
@@ -113,7 +87,7 @@ void board_draw_cell(int x, int y)
 {
     SDL_Surface* dst = game.background;
     const GfxSet* gfx = game.gfx;
-    if (!dst || !gfx || !in_map(x, y))
+    if (!dst || !gfx || !game_in_map(x, y))
         return;
     const Cell& c = game.level->map[x][y];
     int px = game.board_x + x * cell_w;
@@ -131,13 +105,13 @@ void board_draw_cell(int x, int y)
             fill_black(dst, px - 1, py, 1, cell_h + 1);
         if (board_ends(x, y - 1))
             fill_black(dst, px, py - 1, cell_w + 1, 1);
-        copy_rect(dst, px, py, gfx->wall, c.tile_arg * cell_w, 0, cell_w, cell_h);
+        canvas_copy(dst, px, py, gfx->wall, c.tile_arg * cell_w, 0, cell_w, cell_h);
         return;
     }
 
-    copy_rect(dst, px, py, gfx->floor, 0, 0, cell_w, cell_h);
+    canvas_copy(dst, px, py, gfx->floor, 0, 0, cell_w, cell_h);
     if (c.tile == TILE_CRUMBLE) {
-        copy_rect(dst, px, py, gfx->crumble, c.tile_arg * cell_w, 0, cell_w, cell_h);
+        canvas_copy(dst, px, py, gfx->crumble, c.tile_arg * cell_w, 0, cell_w, cell_h);
         draw_hits(dst, c.tile_arg, px, py);
     }
     // With animations on, the animated tiles are drawn over the floor every frame.
@@ -148,16 +122,15 @@ void board_draw_cell(int x, int y)
 
 void board_put_marble(void)
 {
-    // The cell is found in floating point, as the marble's position is.
-    int cx = (int)((game.marble_x - (float)game.board_x) / (float)cell_w);
-    int cy = (int)((game.marble_y - (float)game.board_y) / (float)cell_h);
+    int cx = game_cell_x(game.marble_x);
+    int cy = game_cell_y(game.marble_y);
     board_erase_frame();
-    if (!in_map(cx, cy))
+    if (!game_in_map(cx, cy))
         return;
     int px = game.board_x + cx * cell_w;
     int py = game.board_y + cy * cell_h;
-    copy_rect(game.background, px, py, img_marbles, 0, game.sel_marble * cell_h, cell_w, cell_h);
-    copy_rect(screen, px, py, img_marbles, 0, game.sel_marble * cell_h, cell_w, cell_h);
+    canvas_copy(game.background, px, py, img_marbles, 0, game.sel_marble * cell_h, cell_w, cell_h);
+    canvas_copy(screen, px, py, img_marbles, 0, game.sel_marble * cell_h, cell_w, cell_h);
     game.level->map[cx][cy].marble = game.sel_marble;
 }
 
@@ -172,7 +145,7 @@ void board_erase_frame(void)
     int w = anim->w, h = anim->h;
     int fx = (int)(game.marble_x + (float)((cell_w - w) / 2));
     int fy = (int)(game.marble_y + (float)((cell_h - h) / 2));
-    restore_rect(fx, fy, w, h);
+    canvas_restore(fx, fy, w, h);
     sdl_add_rect(fx - 1, fy - 1, w + 1, h + 1);
 }
 
@@ -203,88 +176,13 @@ void explode_crumble(int x, int y, int dir)
         break;
     }
     SDL_Surface* wall = game.gfx ? game.gfx->crumble : NULL;
-    for (int bx = 0; bx < cell_w; bx += FRAGMENT_SIZE) {
-        for (int by = 0; by < cell_h; by += FRAGMENT_SIZE) {
+    for (int bx = 0; bx < cell_w; bx += PARTICLE_SIZE) {
+        for (int by = 0; by < cell_h; by += PARTICLE_SIZE) {
             float vx = (float)(rand() % rx - ox) * 0.001f;
             float vy = (float)(rand() % ry - oy) * 0.001f;
-            SDL_Surface* fragment = ssur_create(FRAGMENT_SIZE, FRAGMENT_SIZE, 0);
-            copy_rect(fragment, 0, 0, wall, bx, by, FRAGMENT_SIZE, FRAGMENT_SIZE);
+            SDL_Surface* fragment = ssur_create(PARTICLE_SIZE, PARTICLE_SIZE, 0);
+            canvas_copy(fragment, 0, 0, wall, bx, by, PARTICLE_SIZE, PARTICLE_SIZE);
             particle_create(x + bx, y + by, vx, vy, fragment);
         }
-    }
-}
-
-void particle_free(void* item)
-{
-    Particle* p = (Particle*)item;
-    if (!p)
-        return;
-    if (p->surface)
-        SDL_FreeSurface(p->surface);
-    free(p);
-}
-
-void particle_create(int x, int y, float vx, float vy, SDL_Surface* surface)
-{
-    DynList* list = particle_list;
-    Particle* p = list ? (Particle*)malloc(sizeof(Particle)) : NULL;
-    if (!p) {
-        // No list or no memory: the effect is only decoration, so it is dropped.
-        if (surface)
-            SDL_FreeSurface(surface);
-        return;
-    }
-    p->surface = surface;
-    p->vx = vx;
-    p->vy = vy;
-    p->x = (float)x;
-    p->y = (float)y;
-    p->w = FRAGMENT_SIZE;
-    p->h = FRAGMENT_SIZE;
-    p->transparency = 0;
-    if (dl_insert(list, list->count, p) != 0)
-        particle_free(p);
-}
-
-void particles_erase(void)
-{
-    if (!particle_list)
-        return;
-    for (DynNode* n = particle_list->head.next; n != &particle_list->tail; n = n->next) {
-        const Particle* p = (const Particle*)n->item;
-        restore_rect((int)p->x, (int)p->y, p->w, p->h);
-        sdl_add_rect((int)p->x, (int)p->y, p->w, p->h);
-    }
-}
-
-void particles_update(int ms)
-{
-    if (!particle_list)
-        return;
-    DynNode* n = particle_list->head.next;
-    while (n != &particle_list->tail) {
-        DynNode* next = n->next;
-        Particle* p = (Particle*)n->item;
-        p->x += p->vx * (float)ms;
-        p->y += p->vy * (float)ms;
-        p->transparency += particle_fade * (float)ms;
-        if (p->transparency >= 255)
-            dl_delete(particle_list, n);
-        n = next;
-    }
-}
-
-void particles_draw(void)
-{
-    if (!particle_list || !screen)
-        return;
-    for (DynNode* n = particle_list->head.next; n != &particle_list->tail; n = n->next) {
-        const Particle* p = (const Particle*)n->item;
-        if (p->surface) {
-            ssur_dest(screen, (int)p->x, (int)p->y, p->w, p->h);
-            ssur_source(p->surface, 0, 0);
-            ssur_alpha_blit((int)p->transparency);
-        }
-        sdl_add_rect((int)p->x, (int)p->y, FRAGMENT_SIZE, FRAGMENT_SIZE);
     }
 }

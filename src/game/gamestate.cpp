@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "leveldata/levelset.h"
+
 GameState game;  // the one running game
 
 static void set_tile_anim(TileAnim* anim)
@@ -21,6 +23,23 @@ static void set_frame_anim(FrameAnim* anim)
     anim->frame = 0;
     anim->w = 40;
     anim->h = 40;
+}
+
+bool game_in_map(int x, int y)
+{
+    const Level* level = game.level;
+    return level && x >= 0 && y >= 0 && x < level->map_w && y < level->map_h &&
+           x < MAP_MAX_W && y < MAP_MAX_H;
+}
+
+int game_cell_x(float px)
+{
+    return (int)((px - (float)game.board_x) / (float)cell_w);
+}
+
+int game_cell_y(float py)
+{
+    return (int)((py - (float)game.board_y) / (float)cell_h);
 }
 
 void game_state_start_values(void)

@@ -106,6 +106,15 @@ struct GameState {
 
 extern GameState game;  // the one running game
 
+// Whether cell (x, y) lies inside the working level's map (and the map record): only
+// those cells are ever drawn or written, whatever the level says.
+bool game_in_map(int x, int y);
+
+// The map column and row of a screen pixel. The division truncates toward zero, so up to
+// 31 pixels left of or above the board still count as column or row 0.
+int game_cell_x(float px);
+int game_cell_y(float py);
+
 // Gives the record its start values (none, -1, the constants, the animation clocks).
 // Called by the shared-resource loading at start-up, and by tests.
 void game_state_start_values(void);

@@ -5,10 +5,11 @@
 #include <stdlib.h>
 
 #include "audio/sound.h"
+#include "core/globals.h"
 #include "game/board.h"
+#include "game/canvas.h"
 #include "game/gamestate.h"
 #include "game/rules.h"
-#include "graphics/surface.h"
 #include "leveldata/levelset.h"
 #include "shell/resources.h"
 #include "shell/video.h"
@@ -24,22 +25,6 @@ static bool moves_limited(void)
 {
     return game.level_set && game.level_set->limit_type == 1;
 }
-
-static bool in_map(int x, int y)
-{
-    const Level* level = game.level;
-    return level && x >= 0 && y >= 0 && x < level->map_w && y < level->map_h &&
-           x < MAP_MAX_W && y < MAP_MAX_H;
-}
-
-// The cell of a pointer pixel: the division truncates toward zero, so up to 31 pixels
-// left of or above the board still count as column or row 0.
-static int pointer_cell_x(int px) { return (px - game.board_x) / cell_w; }
-static int pointer_cell_y(int py) { return (py - game.board_y) / cell_h; }
-
-// The cell of the marble's pixel position, worked out in floating point.
-static int marble_cell_x(void) { return (int)((game.marble_x - (float)game.board_x) / (float)cell_w); }
-static int marble_cell_y(void) { return (int)((game.marble_y - (float)game.board_y) / (float)cell_h); }
 
 static void save_undo(int x, int y)
 {
@@ -57,12 +42,13 @@ void marble_select(int px, int py)
 {
     if (!game.level)
         return;
-    int cx = pointer_cell_x(px);
-    int cy = pointer_cell_y(py);
+    int cx = game_cell_x((float)px);
+    int cy = game_cell_y((float)py);
     // The tap may land elsewhere than the motion that asked for a selection did: only a
     // marble, or the selected one's own cell, can be picked up.
-    bool own_cell = game.sel_active && cx == marble_cell_x() && cy == marble_cell_y();
-    if (!in_map(cx, cy) || (game.level->map[cx][cy].marble == -1 && !own_cell))
+    bool own_cell = game.sel_active && cx == game_cell_x(game.marble_x) &&
+                    cy == game_cell_y(game.marble_y);
+    if (!game_in_map(cx, cy) || (game.level->map[cx][cy].marble == -1 && !own_cell))
         return;
 
     if (game.sel_active) {
@@ -183,14 +169,14 @@ void marble_stop(void)
 {
     game.marble_x = (float)game.target_x;
     game.marble_y = (float)game.target_y;
-    game.sel_x = marble_cell_x();
-    game.sel_y = marble_cell_y();
+    game.sel_x = game_cell_x(game.marble_x);
+    game.sel_y = game_cell_y(game.marble_y);
     marble_check_dirs(game.sel_x, game.sel_y);
     game.moving = false;
     game.roll_frame = 0;
     pointer_update(game.pointer_x, game.pointer_y);
     // After an arrow or teleport the marble goes on: no figure is checked there.
-    if (rules_rest_checks_figure(game.stop_kind) && in_map(game.sel_x, game.sel_y)) {
+    if (rules_rest_checks_figure(game.stop_kind) && game_in_map(game.sel_x, game.sel_y)) {
         Cell& cell = game.level->map[game.sel_x][game.sel_y];
         cell.marble = game.sel_marble;
         figure_check();
@@ -215,11 +201,7 @@ static void show_crumble(const StopResult& stop)
         sound_play(snd_explode);
     }
     board_draw_cell(wx, wy);
-    if (screen && game.background) {
-        ssur_dest(screen, px, py, cell_w, cell_h);
-        ssur_source(game.background, px, py);
-        ssur_blit();
-    }
+    canvas_restore(px, py, cell_w, cell_h);
     sdl_add_rect(px, py, cell_w, cell_h);
 }
 
@@ -295,9 +277,9 @@ void pointer_update(int px, int py)
         show_cursor(px > panel_x ? cursor_default : cursor_busy);
         return;
     }
-    int cx = pointer_cell_x(px);
-    int cy = pointer_cell_y(py);
-    if (in_map(cx, cy) && (game.level->map[cx][cy].marble != -1 ||
+    int cx = game_cell_x((float)px);
+    int cy = game_cell_y((float)py);
+    if (game_in_map(cx, cy) && (game.level->map[cx][cy].marble != -1 ||
                            (game.sel_active && cx == game.sel_x && cy == game.sel_y))) {
         show_cursor(cursor_select);
         game.pointer_action = PTR_SELECT;

@@ -1,9 +1,8 @@
 // Screen transitions: the picture fades to black, or rises out of black.
 #include "graphics/fade.h"
 
+#include "core/globals.h"
 #include "graphics/surface.h"
-#include "shell/app.h"
-#include "shell/video.h"
 
 enum {
     FADE_FRAMES = 9,     // frames of one effect

@@ -5,8 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/globals.h"
 #include "graphics/surface.h"
-#include "shell/app.h"
 
 // A fresh font around the glyph strip; both loaders start here.
 static Font* font_new(const char* file)

@@ -4,8 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "shell/app.h"
-#include "shell/video.h"
+#include "core/globals.h"
 
 static SDL_Surface* blit_dest = NULL;    // destination of the current blit
 static SDL_Rect blit_dest_rect;          // where it goes; the layer writes back the clipped part

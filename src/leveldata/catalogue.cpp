@@ -11,15 +11,13 @@
 #include "base/dirreader.h"
 #include "base/text.h"
 #include "base/token.h"
+#include "core/globals.h"
 #include "leveldata/levelset.h"
 #include "platform/platform.h"
-#include "shell/app.h"
 
 char** levelset_names = NULL;  // own copies of the file names
 int levelset_name_count = 0;   // entries of levelset_names
 // Usable (empty) from the start, so the parser can append before the first loading.
-DynList levelset_list = {DL_AUTODELETE, 0, {&levelset_list.tail, NULL, NULL},
-                         {NULL, &levelset_list.head, NULL}, levelset_free};
 
 void levelset_free_names(void)
 {

@@ -5,7 +5,6 @@
 
 extern char** levelset_names;     // file names of the levels folder, in listing order
 extern int levelset_name_count;   // entries of levelset_names
-extern DynList levelset_list;     // LevelSet records, one per name, same order
 
 // Lists the files of "<install_dir>/levels" into levelset_names; ends the program
 // (exit code 1) when the folder is missing or holds no file. Called at start-up,

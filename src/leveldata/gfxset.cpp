@@ -7,9 +7,9 @@
 
 #include "base/dirreader.h"
 #include "base/text.h"
+#include "core/globals.h"
 #include "graphics/surface.h"
 #include "platform/platform.h"
-#include "shell/app.h"
 
 DynList gfxset_list;  // every set found, usable or not
 

@@ -9,7 +9,9 @@
 #include "base/dynlist.h"
 #include "base/text.h"
 #include "base/token.h"
-#include "leveldata/catalogue.h"
+
+DynList levelset_list = {DL_AUTODELETE, 0, {&levelset_list.tail, NULL, NULL},
+                         {NULL, &levelset_list.head, NULL}, levelset_free};  // every loaded set
 
 enum {
     TOKEN_SIZE = 512,  // longer tokens are not expected; their rest is dropped

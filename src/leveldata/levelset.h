@@ -4,6 +4,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "base/dynlist.h"
+
 // Tile kinds of a map cell; what each does in play is the rule book's matter.
 enum {
     TILE_EMPTY = 0,         // nothing drawn; passed like floor
@@ -69,6 +71,8 @@ struct LevelSet {
     int valid;          // 1: the whole file was read without error
     int limit_type;     // 0 time (seconds), 1 moves
 };
+
+extern DynList levelset_list;  // LevelSet records, one per catalogue name, same order
 
 // Reads one level-set file from its start (the caller has set parse_line to 1) and
 // appends the set to levelset_list. 0: the info block was bad, nothing was kept and

@@ -7,7 +7,8 @@
 #include <string.h>
 
 #include "audio/sound.h"
-#include "graphics/fade.h"
+#include "core/globals.h"
+#include "graphics/modal.h"
 #include "graphics/font.h"
 #include "graphics/surface.h"
 #include "shell/config.h"
@@ -85,10 +86,7 @@ void MM_Shw(int unused)
     ssur_dest(screen, mm->logo_x, mm->logo_y, mm->logo->w, mm->logo->h);
     ssur_source(mm->logo, 0, 0);
     ssur_blit();
-    if (Config.dim_effect)
-        sdl_fade_in();
-    else
-        SDL_UpdateRect(screen, 0, 0, 0, 0);
+    modal_show();
     Menu* menu = mm->current_menu;
     if (!menu || menu->entries.count == 0 || !menu->current) {
         fprintf(stderr, "MM_Shw(): Ups... no current or empty menu defined!\n");

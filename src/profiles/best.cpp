@@ -7,14 +7,14 @@
 #include <SDL.h>
 
 #include "base/dynlist.h"
+#include "core/globals.h"
 #include "graphics/fade.h"
 #include "graphics/font.h"
+#include "graphics/modal.h"
 #include "graphics/surface.h"
 #include "menu/manager.h"
 #include "profiles/profile.h"
-#include "shell/app.h"
 #include "shell/config.h"
-#include "shell/video.h"
 
 int prf_rank_best(BestRow rows[BEST_MAX_ROWS])
 {
@@ -80,68 +80,23 @@ void prf_draw_best(const BestRow* rows, int count)
     font->align = font_high->align = SFNT_HCENTER | SFNT_VCENTER;
 }
 
-// Shows what the screen surface holds, faded in or at once.
-static void show_screen(void)
-{
-    if (Config.dim_effect)
-        sdl_fade_in();
-    else
-        SDL_UpdateRect(screen, 0, 0, 0, 0);
-}
-
-// Blocks until a key or button is released; a quit request ends the wait too. The menu
-// opens the table on a key press, so the release of that key must not close it again:
-// only keys pressed while the table is shown count.
-static void wait_for_release(void)
-{
-    unsigned char pressed[SDLK_LAST];
-    memset(pressed, 0, sizeof(pressed));
-    SDL_Event event;
-    while (SDL_WaitEvent(&event)) {
-        if (event.type == SDL_QUIT) {
-            quit_requested = 1;
-            return;
-        }
-        int key = (int)event.key.keysym.sym;
-        if (event.type == SDL_KEYDOWN && key >= 0 && key < SDLK_LAST)
-            pressed[key] = 1;
-        if (event.type == SDL_KEYUP && key >= 0 && key < SDLK_LAST && pressed[key])
-            return;
-        if (event.type == SDL_MOUSEBUTTONUP)
-            return;
-    }
-}
-
 void prf_show_best(void)
 {
     BestRow rows[BEST_MAX_ROWS];
     int count = prf_rank_best(rows);
 
-    // Keyed copies would let the table show through the menu's black pixels.
-    SDL_Surface* saved = ssur_create(screen->w, screen->h, 0);
-    SDL_SetColorKey(saved, 0, 0);
-    SDL_BlitSurface(screen, NULL, saved, NULL);
-
+    SDL_Surface* saved = modal_save();
     if (Config.dim_effect)
         sdl_fade_out();
     SDL_FillRect(screen, NULL, SDL_MapRGB(screen->format, 0, 0, 0));
     ssur_dest(screen, 0, 0, menu_manager.title_image->w, menu_manager.title_image->h);
     ssur_source(menu_manager.title_image, 0, 0);
     ssur_blit();
-    show_screen();
+    modal_show();
 
     prf_draw_best(rows, count);
     SDL_UpdateRect(screen, 0, 0, 0, 0);
 
-    wait_for_release();
-
-    if (Config.dim_effect)
-        sdl_fade_out();
-    ssur_dest(screen, 0, 0, saved->w, saved->h);
-    ssur_source(saved, 0, 0);
-    ssur_blit();
-    show_screen();
-
-    last_ticks = (int)SDL_GetTicks();
-    SDL_FreeSurface(saved);
+    modal_wait_release(true);
+    modal_restore(saved);
 }

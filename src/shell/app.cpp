@@ -9,6 +9,8 @@
 #include "audio/sound.h"
 #include "base/dynlist.h"
 #include "leveldata/catalogue.h"
+
+#include "core/globals.h"
 #include "menu/manager.h"
 #include "menu/tree.h"
 #include "platform/platform.h"
@@ -17,11 +19,6 @@
 #include "shell/config.h"
 #include "shell/resources.h"
 #include "shell/video.h"
-
-char install_dir[260];   // data folder: the executable's folder
-int quit_requested = 0;  // set once an SDL_QUIT arrived
-int now_ticks = 0;       // ticks of this frame
-int last_ticks = 0;      // ticks of the previous frame
 
 static int keep_running = 0;  // the menu loop goes on while this is set
 
@@ -155,7 +152,7 @@ static void menu_loop(void)
         // Every frame advances by at least one millisecond.
         int now = (int)SDL_GetTicks();
         int delta = now - last_ticks;
-        now_ticks = last_ticks = now;
+        last_ticks = now;
         if (delta == 0) {
             SDL_Delay(1);
             delta = 1;

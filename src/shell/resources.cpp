@@ -5,8 +5,8 @@
 
 #include "audio/sound.h"
 #include "base/dynlist.h"
-#include "game/board.h"
 #include "game/gamestate.h"
+#include "game/particles.h"
 #include "graphics/font.h"
 #include "graphics/surface.h"
 #include "leveldata/catalogue.h"
@@ -40,9 +40,6 @@ Mix_Chunk* snd_explode = NULL;
 Mix_Chunk* snd_alarm = NULL;
 Mix_Chunk* snd_arrow = NULL;
 Mix_Chunk* snd_score = NULL;
-
-static DynList particles;          // the list particle_list points at
-DynList* particle_list = NULL;     // null until res_load prepared it
 
 static CursorPicture cursor_pictures[CURSOR_PICTURES];  // built before anything is loaded
 
@@ -95,8 +92,7 @@ void res_load(void)
     for (int i = 0; i < SOUND_COUNT; i++)
         *sounds[i] = sound_chunk_load(sound_files[i]);
 
-    dl_init(&particles, DL_AUTODELETE, particle_free);  // each fragment owns a surface
-    particle_list = &particles;
+    particles_init();  // each fragment owns a surface
 }
 
 void res_free(void)
@@ -114,8 +110,7 @@ void res_free(void)
 
     dl_clear(&gfxset_list);
     dl_clear(&levelset_list);
-    if (particle_list)
-        dl_clear(particle_list);
+    particles_clear();
 
     // SDL puts its own cursor back when the one shown is freed.
     for (int i = 0; i < CURSOR_COUNT; i++) {

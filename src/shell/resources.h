@@ -1,11 +1,10 @@
-// Shared resources of the game: images, fonts, cursors, sounds and the particle list.
+// Shared resources of the game: images, fonts, cursors and sounds.
 #pragma once
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 struct Font;
-struct DynList;
 
 extern SDL_Surface* img_board;   // the side panel's backdrop, drawn opaque
 extern SDL_Surface* img_lights;  // level-grid lights
@@ -34,8 +33,6 @@ extern Mix_Chunk* snd_explode;
 extern Mix_Chunk* snd_alarm;
 extern Mix_Chunk* snd_arrow;
 extern Mix_Chunk* snd_score;
-
-extern DynList* particle_list;  // board effects; each item owns a surface
 
 // Loads everything above, all level sets and graphics sets, and sets the game values.
 void res_load(void);

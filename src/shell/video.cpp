@@ -4,11 +4,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "core/globals.h"
 #include "graphics/surface.h"
-#include "shell/app.h"
 #include "shell/config.h"
-
-SDL_Surface* screen = NULL;        // the video surface
 
 static SDL_Rect rects[MAX_RECTS];  // rectangles to update at the next flush
 static int rect_count = 0;         // MAX_RECTS means: the whole screen

@@ -5,8 +5,6 @@
 
 enum { MAX_RECTS = 200 };  // a full queue means: update the whole screen
 
-extern SDL_Surface* screen;  // the video surface of the last mode change; null before
-
 // Sets a mode of 16 bits per pixel (depth is not used); full screen when the
 // configuration asks for it, a window otherwise, whatever flags say. The first call also
 // sets the window icon. A mode that cannot be set ends the program. Returns 0.

@@ -10,8 +10,9 @@
 #include "graphics/font.h"
 #include "graphics/surface.h"
 #include "leveldata/gfxset.h"
-#include "shell/app.h"
 #include "shell/config.h"
+
+#include "core/globals.h"
 #include "shell/video.h"
 #include "support/testutil.h"
 

@@ -13,8 +13,9 @@
 
 #include <SDL.h>
 
-#include "shell/app.h"
 #include "shell/config.h"
+
+#include "core/globals.h"
 #include "support/testutil.h"
 
 namespace {

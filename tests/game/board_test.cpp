@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 
+#include "core/globals.h"
 #include "game/gamestate.h"
+#include "game/particles.h"
 #include "graphics/surface.h"
 #include "play_fixture.h"
 #include "shell/config.h"

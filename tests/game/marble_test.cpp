@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "game/gamestate.h"
+#include "game/particles.h"
 #include "play_fixture.h"
 #include "shell/config.h"
 #include "shell/video.h"

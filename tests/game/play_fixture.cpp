@@ -10,10 +10,12 @@
 #include "game/board.h"
 #include "game/gamestate.h"
 #include "game/marble.h"
+#include "game/particles.h"
 #include "graphics/font.h"
 #include "graphics/surface.h"
-#include "shell/app.h"
 #include "shell/config.h"
+
+#include "core/globals.h"
 #include "shell/resources.h"
 #include "shell/video.h"
 #include "support/testutil.h"
@@ -151,8 +153,7 @@ void open_audio_once()
 void PlayTest::SetUp()
 {
     // Whatever an early failure leaves, TearDown finds a list and a set to free.
-    dl_init(&particles, DL_AUTODELETE, particle_free);
-    particle_list = &particles;
+    particles_init();
     memset(&gfx, 0, sizeof(gfx));
     // Headless whatever the caller's environment says.
     setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -214,8 +215,7 @@ void PlayTest::SetUp()
 void PlayTest::TearDown()
 {
     Mix_HaltChannel(-1);
-    dl_clear(&particles);
-    particle_list = nullptr;
+    particles_clear();
     SDL_Surface** surfaces[] = {&gfx.floor,   &gfx.wall,       &gfx.crumble,    &gfx.arrow_u,
                                 &gfx.arrow_d, &gfx.arrow_l,    &gfx.arrow_r,    &gfx.barrier_lr,
                                 &gfx.barrier_ud, &gfx.teleport[0], &gfx.teleport[1],

@@ -70,5 +70,4 @@ protected:
     Chapter chapters[CHAPTERS];  // one level each
     LevelSet set;
     GfxSet gfx;
-    DynList particles;
 };

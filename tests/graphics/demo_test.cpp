@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "graphics/fade.h"
+
+#include "core/globals.h"
 #include "graphics/font.h"
 #include "graphics/gfxtest.h"
 #include "graphics/surface.h"

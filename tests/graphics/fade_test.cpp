@@ -1,8 +1,8 @@
 // Screen transitions: the picture after each effect, and no effect once a quit is asked.
 #include "graphics/fade.h"
 
+#include "core/globals.h"
 #include "graphics/gfxtest.h"
-#include "shell/app.h"
 #include "shell/video.h"
 
 namespace {

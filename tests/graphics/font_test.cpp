@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "graphics/gfxtest.h"
-#include "shell/app.h"
 #include "shell/video.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "graphics/gfxtest.h"
-#include "shell/app.h"
 
 namespace {
 

@@ -3,8 +3,9 @@
 
 #include <string.h>
 
-#include "shell/app.h"
 #include "shell/config.h"
+
+#include "core/globals.h"
 #include "shell/video.h"
 
 void ScreenTest::SetUp()

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "core/globals.h"
 #include "graphics/gfxtest.h"
-#include "shell/app.h"
 #include "shell/video.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "base/text.h"
+#include "core/globals.h"
 #include "leveldata/levelset.h"
-#include "shell/app.h"
 #include "support/testutil.h"
 
 namespace {

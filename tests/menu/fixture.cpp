@@ -8,6 +8,7 @@
 #include <SDL_mixer.h>
 
 #include "audio/sound.h"
+#include "core/globals.h"
 #include "menu/manager.h"
 #include "shell/config.h"
 #include "shell/video.h"

@@ -11,8 +11,9 @@
 #include "fixture.h"
 #include "graphics/font.h"
 #include "graphics/surface.h"
-#include "shell/app.h"
 #include "shell/config.h"
+
+#include "core/globals.h"
 #include "shell/video.h"
 
 namespace {

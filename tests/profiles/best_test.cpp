@@ -14,8 +14,9 @@
 #include "graphics/surface.h"
 #include "menu/manager.h"
 #include "profiles/profile.h"
-#include "shell/app.h"
 #include "shell/config.h"
+
+#include "core/globals.h"
 #include "shell/video.h"
 #include "support/testutil.h"
 

@@ -12,11 +12,13 @@
 #include "audio/sound.h"
 #include "base/dynlist.h"
 #include "game/gamestate.h"
+#include "game/particles.h"
 #include "graphics/font.h"
 #include "leveldata/catalogue.h"
 #include "leveldata/gfxset.h"
-#include "shell/app.h"
 #include "shell/config.h"
+
+#include "core/globals.h"
 #include "shell/video.h"
 #include "support/testutil.h"
 
@@ -94,8 +96,8 @@ TEST_F(ResourcesTest, LoadsEverythingAndFreesItAll)
     EXPECT_EQ(font_white->widths[0], 10);
     EXPECT_EQ(levelset_list.count, 1);
     EXPECT_GT(gfxset_list.count, 0);
-    ASSERT_NE(particle_list, nullptr);
-    EXPECT_EQ(particle_list->count, 0);
+    EXPECT_EQ(particles.count, 0);
+    EXPECT_EQ(particles.destroy, &particle_free);
 
     // The game values were given their start values.
     EXPECT_EQ(game.background, nullptr);

@@ -6,8 +6,9 @@
 
 #include <string>
 
-#include "shell/app.h"
 #include "shell/config.h"
+
+#include "core/globals.h"
 #include "support/testutil.h"
 
 namespace {

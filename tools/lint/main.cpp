@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "leveldata/catalogue.h"
+#include "leveldata/levelset.h"
 #include "lint.h"
 
 int main(int argc, char** argv)

@@ -1,0 +1,66 @@
+// Modal screens: keep the picture, show, wait, put the picture back.
+#include "graphics/modal.h"
+
+#include <string.h>
+
+#include "core/globals.h"
+#include "graphics/fade.h"
+#include "graphics/surface.h"
+#include "shell/config.h"
+
+SDL_Surface* modal_save(void)
+{
+    if (!screen)
+        return NULL;
+    SDL_Surface* saved = ssur_create(screen->w, screen->h, 0);
+    if (!saved)
+        return NULL;
+    SDL_SetColorKey(saved, 0, 0);
+    SDL_BlitSurface(screen, NULL, saved, NULL);
+    return saved;
+}
+
+void modal_show(void)
+{
+    if (Config.dim_effect)
+        sdl_fade_in();
+    else if (screen)
+        SDL_UpdateRect(screen, 0, 0, 0, 0);
+}
+
+void modal_wait_release(bool quit_ends)
+{
+    unsigned char pressed[SDLK_LAST];
+    memset(pressed, 0, sizeof(pressed));
+    SDL_Event event;
+    while (SDL_WaitEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            quit_requested = 1;
+            if (quit_ends)
+                return;
+            continue;
+        }
+        int key = (int)event.key.keysym.sym;
+        if (event.type == SDL_KEYDOWN && key >= 0 && key < SDLK_LAST)
+            pressed[key] = 1;
+        if (event.type == SDL_KEYUP && key >= 0 && key < SDLK_LAST && pressed[key])
+            return;
+        if (event.type == SDL_MOUSEBUTTONUP)
+            return;
+    }
+}
+
+void modal_restore(SDL_Surface* saved)
+{
+    if (Config.dim_effect)
+        sdl_fade_out();
+    if (saved && screen) {
+        ssur_dest(screen, 0, 0, saved->w, saved->h);
+        ssur_source(saved, 0, 0);
+        ssur_blit();
+    }
+    modal_show();
+    if (saved)
+        SDL_FreeSurface(saved);
+    last_ticks = (int)SDL_GetTicks();
+}
