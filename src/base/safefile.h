@@ -6,11 +6,12 @@
 
 struct SafeFile {
     FILE* file;           // the temporary file being written
-    char path[4096];      // the file it will replace
+    char path[4096];      // the file it will replace, links followed
     char temp_path[4200]; // the temporary file in the same folder
 };
 
-// Opens a fresh temporary file for path; the stream, or null when it cannot be made.
+// Opens a fresh temporary file beside the file that path names (symbolic links
+// followed), with that file's permission bits; the stream, or null when it cannot be made.
 FILE* safe_open(SafeFile* safe, const char* path);
 
 // Flushes and closes the temporary file and renames it over the path.

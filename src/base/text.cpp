@@ -1,6 +1,8 @@
 // Bounded text copies.
 #include "base/text.h"
 
+#include <stdlib.h>
+
 #include <string.h>
 
 int text_copy(char* dst, size_t size, const char* src)
@@ -14,4 +16,14 @@ int text_copy(char* dst, size_t size, const char* src)
     memmove(dst, src, len);
     dst[len] = 0;
     return cut;
+}
+
+void text_list_free(char*** list, int* count)
+{
+    if (*list)
+        for (int i = 0; i < *count; i++)
+            free((*list)[i]);
+    free(*list);
+    *list = NULL;
+    *count = 0;
 }

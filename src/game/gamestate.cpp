@@ -47,7 +47,7 @@ void game_state_start_values(void)
     memset(&game, 0, sizeof(game));
     game.background = NULL;
     game.level = NULL;
-    game.marble_speed = 0.15f;
+    game.marble_speed = (float)MARBLE_SPEED_NUM / (float)MARBLE_SPEED_DEN;
     game.roll_frames = 4;
     game.roll_speed = 0.024f;
     game.roll_frame = 0;

@@ -18,6 +18,7 @@ constexpr int panel_w = 200;
 constexpr int panel_x = screen_w - panel_w;
 constexpr int cell_w = 32;
 constexpr int cell_h = 32;
+static_assert(cell_w == RULES_CELL_PIXELS && cell_h == RULES_CELL_PIXELS, "one cell size");
 
 // What a left tap at the pointer would do; a direction is move_dir + 2.
 enum { PTR_NONE = 0, PTR_SELECT = 1, PTR_UP = 2, PTR_RIGHT = 3, PTR_DOWN = 4, PTR_LEFT = 5 };

@@ -26,13 +26,8 @@ static int32_t file_limit(void)
 // cannot hold counts as solved, since no solution of it can be recorded.
 static bool solved_before(const SetInfo* info)
 {
-    int c = game.chapter_id, l = game.level_id;
-    if (c < 0 || c >= info->chapter_count || l < 0 || l >= info->levels_per_chapter)
-        return true;
-    int i = c * info->levels_per_chapter + l;
-    if (i >= info->total_levels || i >= PRF_MAX_LEVELS)
-        return true;
-    return info->solved_flags[i] != 0;
+    int i = set_level_index(info, game.chapter_id, game.level_id);
+    return i < 0 || info->solved_flags[i] != 0;
 }
 
 void limits_level_start(void)
@@ -45,7 +40,7 @@ void limits_level_start(void)
 
 int limits_clock_charge(int dt)
 {
-    if (!game.level || !game.level_set || game.level_set->limit_type != 0)
+    if (!game.level || !game.level_set || game.level_set->limit_type != LIMIT_TIME)
         return 0;
     int result = rules_clock_charge(&game.level->limit, dt);
     if (result & CLOCK_ALARM)

@@ -23,7 +23,7 @@ static void show_cursor(SDL_Cursor* cursor)
 
 static bool moves_limited(void)
 {
-    return game.level_set && game.level_set->limit_type == 1;
+    return game.level_set && game.level_set->limit_type == LIMIT_MOVES;
 }
 
 static void save_undo(int x, int y)

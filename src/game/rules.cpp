@@ -452,16 +452,16 @@ int rules_move(Level* level, int x, int y, int dir, MoveResult* r)
 
 static int difficulty_index(int difficulty)
 {
-    return difficulty >= 0 && difficulty <= 3 ? difficulty : 1;
+    return difficulty >= 0 && difficulty < DIFFICULTY_COUNT ? difficulty : DIFFICULTY_NORMAL;
 }
 
 int32_t rules_allowance(int limit_type, int32_t file_limit, int difficulty, int chapter_id)
 {
-    if (limit_type == 0)
+    if (limit_type == LIMIT_TIME)
         return clamp_int((long long)file_limit * 1000 + 1000, INT32_MIN, INT32_MAX);
-    static const double extra_factor[3] = {0.2, 0.1, 0.05};
+    static const double extra_factor[DIFFICULTY_BRAINSTORM] = {0.2, 0.1, 0.05};
     int d = difficulty_index(difficulty);
-    if (d == 3)
+    if (d == DIFFICULTY_BRAINSTORM)
         return file_limit;
     // Double precision exactly as the rule has it: (5 - c) x limit, then x factor, ceil.
     double extra = ceil(((5.0 - (double)chapter_id) * (double)file_limit) * extra_factor[d]);
@@ -494,15 +494,15 @@ int rules_clock_charge(int32_t* limit, int dt)
 
 LevelScore rules_level_score(int difficulty, int32_t units_left, int32_t file_limit)
 {
-    static const int32_t level_bonus[4] = {500, 1000, 2000, 5000};
+    static const int32_t level_bonus[DIFFICULTY_COUNT] = {500, 1000, 2000, 5000};
     int d = difficulty_index(difficulty);
     long long units = units_left > 0 ? units_left : 0;
     long long move = units * 50;
-    if (d == 0)
+    if (d == DIFFICULTY_EASY)
         move /= 2;
-    else if (d == 2)
+    else if (d == DIFFICULTY_HARD)
         move *= 2;
-    else if (d == 3)
+    else if (d == DIFFICULTY_BRAINSTORM)
         move *= 5;
     LevelScore s;
     s.level_bonus = level_bonus[d];

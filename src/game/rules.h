@@ -7,6 +7,10 @@
 
 #include "leveldata/levelset.h"
 
+// How fast a rolling marble goes: 3/20 = 0.15 pixels per millisecond over cells of 32
+// pixels. The game moves its marble by it; the solver's rolling-time check counts by it.
+enum { RULES_CELL_PIXELS = 32, MARBLE_SPEED_NUM = 3, MARBLE_SPEED_DEN = 20 };
+
 // Direction of a leg (move_dir).
 enum { DIR_UP = 0, DIR_RIGHT = 1, DIR_DOWN = 2, DIR_LEFT = 3 };
 

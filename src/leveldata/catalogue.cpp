@@ -17,15 +17,9 @@
 
 char** levelset_names = NULL;  // own copies of the file names
 int levelset_name_count = 0;   // entries of levelset_names
-// Usable (empty) from the start, so the parser can append before the first loading.
-
 void levelset_free_names(void)
 {
-    for (int i = 0; i < levelset_name_count; i++)
-        free(levelset_names[i]);
-    free(levelset_names);
-    levelset_names = NULL;
-    levelset_name_count = 0;
+    text_list_free(&levelset_names, &levelset_name_count);
 }
 
 // 1 when the entry of folder is not a folder, so it counts as a level-set file.

@@ -9,7 +9,9 @@
 #include "base/dynlist.h"
 #include "base/text.h"
 #include "base/token.h"
+#include "core/codes.h"
 
+// Usable (empty) from the start, so the parser can append before the first loading.
 DynList levelset_list = {DL_AUTODELETE, 0, {&levelset_list.tail, NULL, NULL},
                          {NULL, &levelset_list.head, NULL}, levelset_free};  // every loaded set
 
@@ -227,7 +229,7 @@ static int read_info(FILE* file, LevelSet* set)
     }
     if (!expect_key(file, "limit", value, sizeof(value)))
         return 0;
-    set->limit_type = strncmp(value, "time", 4) == 0 ? 0 : 1;
+    set->limit_type = strncmp(value, "time", 4) == 0 ? LIMIT_TIME : LIMIT_MOVES;
     return expect_tag(file, PARSE_TAG | PARSE_KEY, "</info>");
 }
 

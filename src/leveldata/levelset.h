@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "base/dynlist.h"
+#include "core/codes.h"
 
 // Tile kinds of a map cell; what each does in play is the rule book's matter.
 enum {
@@ -69,7 +70,7 @@ struct LevelSet {
     int level_count;    // levels in every chapter
     Chapter* chapters;  // null: a set that cannot be played
     int valid;          // 1: the whole file was read without error
-    int limit_type;     // 0 time (seconds), 1 moves
+    int limit_type;     // LIMIT_TIME (seconds) or LIMIT_MOVES
 };
 
 extern DynList levelset_list;  // LevelSet records, one per catalogue name, same order

@@ -8,6 +8,7 @@
 
 #include "base/safefile.h"
 #include "base/text.h"
+#include "core/codes.h"
 
 // Constant-initialised, so the store is a valid empty list even before start-up runs.
 DynList profiles = {DL_AUTODELETE, 0, {&profiles.tail, NULL, NULL},
@@ -19,7 +20,7 @@ char profiles_path[256];      // the profiles file
 static int damaged_pending = 0;  // the file read last was damaged: copy it aside before a save
 static int line_open = 0;        // "loading profiles... " still waits for its line end
 
-static const char* const default_name = "Vandrel";
+static const char* const default_name = DEFAULT_PROFILE_NAME;
 
 // ---- reading ---------------------------------------------------------------------
 
@@ -87,6 +88,16 @@ static Profile* new_profile(void)
     return profile;
 }
 
+// A name may end anywhere in its field, the bytes after its zero are kept as they are;
+// only a field without any zero is cut, at its last byte (then 1).
+static int cut_unterminated(char* name, size_t size)
+{
+    if (memchr(name, 0, size))
+        return 0;
+    name[size - 1] = 0;
+    return 1;
+}
+
 // Reads one set record into info; NULL when fine, else what is wrong with it.
 static const char* read_set(FILE* file, SetInfo* info, int* name_cut)
 {
@@ -94,8 +105,7 @@ static const char* read_set(FILE* file, SetInfo* info, int* name_cut)
         !read_i32(file, &info->total_levels) || !read_i32(file, &info->levels_per_chapter) ||
         !read_i32(file, &info->chapter_count))
         return "file ends early";
-    *name_cut = info->set_name[PRF_SET_NAME_SIZE - 1] != 0;
-    info->set_name[PRF_SET_NAME_SIZE - 1] = 0;
+    *name_cut = cut_unterminated(info->set_name, PRF_SET_NAME_SIZE);
     if (info->total_levels < 0 || info->levels_per_chapter < 0 || info->chapter_count < 0)
         return "negative size";
     if (info->chapter_count > PRF_MAX_CHAPTERS)
@@ -126,10 +136,8 @@ static const char* read_profile(FILE* file, int record, Profile** out, char* rea
         prf_free(profile);
         return "file ends early";
     }
-    if (profile->name[PRF_NAME_SIZE - 1] != 0) {
-        profile->name[PRF_NAME_SIZE - 1] = 0;
+    if (cut_unterminated(profile->name, PRF_NAME_SIZE))
         report_cut_name(record, "name");
-    }
     for (int32_t i = 0; i < set_count; i++) {
         SetInfo* info = (SetInfo*)calloc(1, sizeof(SetInfo));
         if (!info) {
@@ -384,11 +392,7 @@ void prf_free(void* item)
 
 void prf_free_names(void)
 {
-    for (int i = 0; i < profile_name_count; i++)
-        free(profile_names[i]);
-    free(profile_names);
-    profile_names = NULL;
-    profile_name_count = 0;
+    text_list_free(&profile_names, &profile_name_count);
 }
 
 void prf_update_names(void)

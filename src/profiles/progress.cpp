@@ -11,6 +11,11 @@
 #include "leveldata/levelset.h"
 #include "profiles/profile.h"
 
+// A profile's record holds every level a set can have.
+static_assert((int)PRF_MAX_CHAPTERS == (int)SET_MAX_CHAPTERS &&
+                  (int)PRF_MAX_LEVELS == (int)SET_MAX_LEVELS,
+              "profile records and level sets agree on their sizes");
+
 // Level-set names longer than the record's field are matched on what fits.
 static bool same_set(const SetInfo* info, const LevelSet* set)
 {
@@ -70,8 +75,7 @@ void set_open_chapter(SetInfo* info, int chapter)
         info->chapter_open[chapter] = 1;
 }
 
-// Index of the level's flag, or -1 when the record has no such level.
-static int flag_index(const SetInfo* info, int chapter, int level)
+int set_level_index(const SetInfo* info, int chapter, int level)
 {
     if (chapter < 0 || chapter >= info->chapter_count || level < 0 ||
         level >= info->levels_per_chapter)
@@ -82,7 +86,7 @@ static int flag_index(const SetInfo* info, int chapter, int level)
 
 static bool is_solved(const SetInfo* info, int chapter, int level)
 {
-    int i = flag_index(info, chapter, level);
+    int i = set_level_index(info, chapter, level);
     return i >= 0 && info->solved_flags[i] != 0;
 }
 
@@ -98,7 +102,7 @@ static int32_t saturate(int64_t value)
 bool set_record_solution(Profile* profile, SetInfo* info, int chapter, int level, int score,
                          float ratio)
 {
-    int i = flag_index(info, chapter, level);
+    int i = set_level_index(info, chapter, level);
     if (i < 0 || info->solved_flags[i] != 0)
         return false;
     info->solved_flags[i] = 1;

@@ -14,6 +14,10 @@ SetInfo* prf_get_set(Profile* profile, const LevelSet* set);
 // Opens the chapter for good. Called whenever a level of it is set up.
 void set_open_chapter(SetInfo* info, int chapter);
 
+// Index of the level's solved flag in the record, or -1 when the record cannot hold
+// the level. Used wherever a level's flag is read.
+int set_level_index(const SetInfo* info, int chapter, int level);
+
 // Marks the level solved and counts it in the profile's totals when it was not solved
 // before; true for such a first solution. Called by the game when a level is solved.
 bool set_record_solution(Profile* profile, SetInfo* info, int chapter, int level, int score,

@@ -6,8 +6,9 @@
 #include <string.h>
 
 #include "base/dirreader.h"
-#include "platform/platform.h"
 #include "base/safefile.h"
+#include "core/codes.h"
+#include "platform/platform.h"
 
 ConfigRecord Config;   // the settings of this run
 char config_dir[600];  // folder of the configuration file
@@ -41,7 +42,8 @@ static int32_t ConfigRecord::*const config_fields[] = {
 static_assert(12 + 4 * sizeof(config_fields) / sizeof(config_fields[0]) == CONFIG_FILE_SIZE,
               "every field is listed");
 
-void cfg_to_bytes(const ConfigRecord* config, unsigned char bytes[CONFIG_FILE_SIZE])
+// The record as the 68 bytes of the file, little-endian whatever the machine.
+static void cfg_to_bytes(const ConfigRecord* config, unsigned char bytes[CONFIG_FILE_SIZE])
 {
     memcpy(bytes, config->profile_name, 12);
     int i = 0;
@@ -53,7 +55,7 @@ void cfg_to_bytes(const ConfigRecord* config, unsigned char bytes[CONFIG_FILE_SI
     }
 }
 
-void cfg_from_bytes(ConfigRecord* config, const unsigned char bytes[CONFIG_FILE_SIZE])
+static void cfg_from_bytes(ConfigRecord* config, const unsigned char bytes[CONFIG_FILE_SIZE])
 {
     memcpy(config->profile_name, bytes, 12);
     int i = 0;
@@ -84,7 +86,7 @@ void cfg_set_dir(void)
 
 void cfg_defaults(void)
 {
-    memcpy(Config.profile_name, "Vandrel", 8);
+    memcpy(Config.profile_name, DEFAULT_PROFILE_NAME, sizeof(DEFAULT_PROFILE_NAME));
     Config.profile_index = 0;
     Config.sound_on = 1;
     Config.volume = 6;
@@ -92,7 +94,7 @@ void cfg_defaults(void)
     Config.reserved = 1;
     Config.fullscreen = 1;
     Config.dim_effect = 1;
-    Config.difficulty = 1;
+    Config.difficulty = DIFFICULTY_NORMAL;
     Config.key_up = 273;
     Config.key_down = 274;
     Config.key_left = 276;

@@ -15,7 +15,7 @@ struct ConfigRecord {
     int32_t reserved;        // never read; kept as stored
     int32_t fullscreen;      // 0 windowed, 1 full screen
     int32_t dim_effect;      // screen fades, 0 off, 1 on
-    int32_t difficulty;      // 0 Easy, 1 Normal, 2 Hard, 3 Brainstorm
+    int32_t difficulty;      // DIFFICULTY_EASY ... DIFFICULTY_BRAINSTORM
     int32_t key_up;          // SDL key symbols of the game's keys
     int32_t key_down;
     int32_t key_left;
@@ -40,7 +40,3 @@ void cfg_defaults(void);
 
 // Writes Config back through a temporary file; a failure keeps the old file, silently.
 void cfg_save(void);
-
-// The record as the 68 bytes of the file, and back. Used by load, save and tests.
-void cfg_to_bytes(const ConfigRecord* config, unsigned char bytes[CONFIG_FILE_SIZE]);
-void cfg_from_bytes(ConfigRecord* config, const unsigned char bytes[CONFIG_FILE_SIZE]);

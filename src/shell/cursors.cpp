@@ -70,20 +70,21 @@ static void picture_from_rows(const char* const rows[CURSOR_SIZE], CursorPicture
         }
 }
 
-void cursor_mirror_rows(const CursorPicture* in, CursorPicture* out)
+// The derivations of the arrows: top to bottom, rows and columns exchanged, left to right.
+static void cursor_mirror_rows(const CursorPicture* in, CursorPicture* out)
 {
     for (int r = 0; r < CURSOR_SIZE; r++)
         memcpy(out->px[r], in->px[CURSOR_SIZE - 1 - r], CURSOR_SIZE);
 }
 
-void cursor_transpose(const CursorPicture* in, CursorPicture* out)
+static void cursor_transpose(const CursorPicture* in, CursorPicture* out)
 {
     for (int r = 0; r < CURSOR_SIZE; r++)
         for (int c = 0; c < CURSOR_SIZE; c++)
             out->px[r][c] = in->px[c][r];
 }
 
-void cursor_mirror_columns(const CursorPicture* in, CursorPicture* out)
+static void cursor_mirror_columns(const CursorPicture* in, CursorPicture* out)
 {
     for (int r = 0; r < CURSOR_SIZE; r++)
         for (int c = 0; c < CURSOR_SIZE; c++)

@@ -36,11 +36,6 @@ struct CursorPlanes {
 // Fills all six pictures: up, select and busy as drawn, the other arrows turned from up.
 void cursor_build_pictures(CursorPicture pictures[CURSOR_PICTURES]);
 
-// The derivations of the arrows: top to bottom, rows and columns exchanged, left to right.
-void cursor_mirror_rows(const CursorPicture* in, CursorPicture* out);
-void cursor_transpose(const CursorPicture* in, CursorPicture* out);
-void cursor_mirror_columns(const CursorPicture* in, CursorPicture* out);
-
 // The two bit planes of a picture.
 void cursor_planes(const CursorPicture* picture, CursorPlanes* planes);
 

@@ -30,8 +30,9 @@ fail() {
 }
 
 # A display of our own: Xvfb picks a free number itself and writes it to us, so runs
-# side by side never share one.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# side by side never share one. -noreset keeps it up when a client (xdotool's first
+# probe) disconnects; without it the game's own connection can land in the reset.
+Xvfb -displayfd 3 -noreset -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do
   [[ -s "$work/display" ]] && break

@@ -9,9 +9,9 @@
 
 #include "core/globals.h"
 #include "graphics/font.h"
-#include "graphics/gfxtest.h"
 #include "graphics/surface.h"
 #include "shell/video.h"
+#include "support/screentest.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "graphics/fade.h"
 
 #include "core/globals.h"
-#include "graphics/gfxtest.h"
 #include "shell/video.h"
+#include "support/screentest.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "graphics/gfxtest.h"
 #include "shell/video.h"
+#include "support/screentest.h"
 
 namespace {
 

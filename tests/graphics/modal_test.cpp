@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "graphics/gfxtest.h"
 #include "shell/config.h"
+#include "support/screentest.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/globals.h"
-#include "graphics/gfxtest.h"
 #include "shell/video.h"
+#include "support/screentest.h"
 
 namespace {
 

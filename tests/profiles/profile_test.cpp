@@ -153,13 +153,15 @@ TEST_F(ProfileStore, FilesAreByteExact)
 
 TEST_F(ProfileStore, LoadThenSaveGivesTheSameBytes)
 {
-    // Bytes after a terminator, flag values other than 1 and a fractional average all
-    // survive: an unchanged store is written back byte for byte.
-    std::string sets = set_rec(std::string("Alpha\0junk", 10), 6, 3, 2, bytes_of({1, 0}),
+    // Bytes after a terminator (up to the field's last byte), flag values other than 1
+    // and a fractional average all survive: an unchanged store is written back byte for
+    // byte, and nothing is taken for damage.
+    std::string alpha = "Alpha" + std::string(1, '\0') + std::string(26, 'j');
+    std::string sets = set_rec(alpha, 6, 3, 2, bytes_of({1, 0}),
                                bytes_of({1, 1, 2, 0, 0, 1})) +
                        set_rec("Beta", 0, 0, 0, "", "") +
                        set_rec("Gamma", 1, 1, 1, bytes_of({7}), bytes_of({0}));
-    std::string file = le32(3) + prof_rec(std::string("Ann\0zz", 6), 4, 9000, 612.25f, 3, sets) +
+    std::string file = le32(3) + prof_rec(std::string("Ann\0zzzzzzzz", 12), 4, 9000, 612.25f, 3, sets) +
                        prof_rec("Bob", 0, 0, 0.0f, 0) +
                        prof_rec("Cy", 1, 77, 1000.0f, 1, set_rec("Alpha", 2, 2, 1, bytes_of({1}),
                                                                  bytes_of({1, 0})));
@@ -181,6 +183,34 @@ TEST_F(ProfileStore, LoadThenSaveGivesTheSameBytes)
     remove(path().c_str());
     EXPECT_EQ(save(), "saving profiles... ok\n");
     EXPECT_EQ(read_file(path()), file);
+    EXPECT_FALSE(file_exists(path() + ".damaged"));
+}
+
+TEST_F(ProfileStore, SavesGoThroughALinkToTheLinkedFile)
+{
+    // Profiles kept in another folder and linked, through a relative link and an
+    // absolute one: the new bytes reach the file at the end of the chain.
+    make_dirs(dir.file("dotfiles"));
+    std::string target = dir.file("dotfiles/profiles");
+    write_file(target, "old");
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("dotfiles/profiles", dir.file("middle").c_str()), 0);
+    ASSERT_EQ(symlink(dir.file("middle").c_str(), path().c_str()), 0);
+    prf_create("Ann");
+    EXPECT_EQ(save(), "saving profiles... ok\n");
+
+    std::string ann = le32(1) + prof_rec("Ann", 0, 0, 0.0f, 0);
+    EXPECT_EQ(read_file(target), ann);
+    struct stat st;
+    ASSERT_EQ(lstat(path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(lstat(dir.file("middle").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    reset_store();
+    EXPECT_EQ(load(nullptr).out, "loading profiles... ok\n");
+    EXPECT_EQ(store_names(), std::vector<std::string>{"Ann"});
 }
 
 TEST_F(ProfileStore, LoadOutcomes)

@@ -133,3 +133,26 @@ TEST_F(ConfigTest, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(Config.volume, 2);
     EXPECT_NE(read_file(path()), default_bytes());
 }
+
+TEST_F(ConfigTest, SaveThroughALinkKeepsTheLinkAndTheMode)
+{
+    // Settings kept in a dotfiles folder and linked into the configuration folder.
+    make_dirs(home.path() + "/dotfiles");
+    std::string target = home.path() + "/dotfiles/pellix.conf";
+    write_file(target, default_bytes());
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    make_dirs(home.config_home() + "/korvex");
+    ASSERT_EQ(symlink("../../dotfiles/pellix.conf", path().c_str()), 0);
+    load();
+    Config.volume = 2;
+    cfg_save();
+
+    std::string saved = default_bytes();
+    saved.replace(24, 4, le32(2));
+    EXPECT_EQ(read_file(target), saved);
+    struct stat st;
+    ASSERT_EQ(lstat(path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}

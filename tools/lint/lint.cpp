@@ -37,7 +37,7 @@ std::string lint_summary(const LevelSet* set)
         return "  summary: 0 chapters; the game cannot play this set";
     std::string line = "  summary: chapters " + std::to_string(set->chapter_count) +
                        ", levels " + std::to_string(set->level_count) + " each, limit " +
-                       (set->limit_type == 0 ? "time" : "moves");
+                       (set->limit_type == LIMIT_TIME ? "time" : "moves");
     if (!set->valid)
         line += ", has errors";
     line += "; marbles/colours:";

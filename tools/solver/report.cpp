@@ -49,7 +49,7 @@ static std::string no_answer(const LevelReport& r)
 
 static std::string allowance_text(int limit_type, int32_t allowance)
 {
-    if (limit_type == 0)
+    if (limit_type == LIMIT_TIME)
         return format("%d s", (int)(allowance / 1000));
     return format("%d", (int)allowance);
 }
@@ -78,7 +78,7 @@ std::string report_text(const LevelReport& r)
     t += format("\n  expanded %llu, generated %llu, stored %llu, %.3f s, peak %s\n",
                 (unsigned long long)s.expanded, (unsigned long long)s.generated,
                 (unsigned long long)s.stored, s.seconds, memory_text(s.peak_bytes).c_str());
-    if (!r.verdicts.empty() && r.limit_type == 0 && r.verdicts[0].rolled >= 0)
+    if (!r.verdicts.empty() && r.limit_type == LIMIT_TIME && r.verdicts[0].rolled >= 0)
         t += format("  rolling %.3f s\n", rolling_ms(r.verdicts[0].rolled) / 1000.0);
     if (!r.verdicts.empty()) {
         t += " ";
@@ -124,11 +124,11 @@ std::string report_json(const LevelReport& r, const std::string& set_name)
                 outcome_name(s.outcome), (unsigned long long)s.expanded,
                 (unsigned long long)s.generated, (unsigned long long)s.stored, s.seconds,
                 (unsigned long long)s.peak_bytes);
-    j += format(", \"limit_type\": \"%s\", \"limit\": %d", r.limit_type == 0 ? "time" : "moves",
+    j += format(", \"limit_type\": \"%s\", \"limit\": %d", r.limit_type == LIMIT_TIME ? "time" : "moves",
                 (int)r.file_limit);
     if (found)
         j += format(", \"replays\": %s", r.replay_ok ? "true" : "false");
-    if (!r.verdicts.empty() && r.limit_type == 0 && r.verdicts[0].rolled >= 0)
+    if (!r.verdicts.empty() && r.limit_type == LIMIT_TIME && r.verdicts[0].rolled >= 0)
         j += format(", \"rolling_ms\": %.1f", rolling_ms(r.verdicts[0].rolled));
     j += ", \"check\": [";
     for (size_t i = 0; i < r.verdicts.size(); i++) {
@@ -155,7 +155,7 @@ std::vector<std::string> report_failures(const LevelReport& r, const std::string
         return lines;
     }
     for (const Verdict& v : r.verdicts)
-        if (!v.ok && r.limit_type == 0)
+        if (!v.ok && r.limit_type == LIMIT_TIME)
             lines.push_back(where + format(" on %s: rolls %.1f s, allowed %d s",
                                            difficulty_name(v.difficulty),
                                            rolling_ms(v.rolled) / 1000.0,

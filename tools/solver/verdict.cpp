@@ -65,7 +65,7 @@ Verdict level_verdict(const Level* level, int limit_type, int chapter_id, int di
     v.rolled = -1;
     if (result.outcome != SOLVE_FOUND)
         return v;
-    if (limit_type == 0) {
+    if (limit_type == LIMIT_TIME) {
         // The clock runs out below zero; rolling is all the time the solution asks.
         Replay r = replay_solution(level, result.steps, -1);
         v.rolled = r.rolled;
@@ -83,7 +83,7 @@ Verdict level_verdict(const Level* level, int limit_type, int chapter_id, int di
 int verdict_bound(const Level* level, int limit_type, int chapter_id,
                   const std::vector<int>& difficulties)
 {
-    if (limit_type == 0)
+    if (limit_type == LIMIT_TIME)
         return -1;
     int bound = -1;
     for (int d : difficulties) {

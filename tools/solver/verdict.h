@@ -8,7 +8,7 @@
 
 #include "search.h"
 
-enum { DIFFICULTIES = 4 };  // Easy, Normal, Hard, Brainstorm
+enum { DIFFICULTIES = DIFFICULTY_COUNT };  // Easy, Normal, Hard, Brainstorm
 
 // "easy", "normal", "hard", "brainstorm"; null outside 0..3.
 const char* difficulty_name(int difficulty);
@@ -28,8 +28,11 @@ struct Replay {
     int64_t rolled = 0;  // cells the marble rolled over in them, teleport jumps free
 };
 
-// A marble rolls 0.15 pixels per millisecond over 32-pixel cells: 640/3 ms a cell.
-enum { ROLL_MS_NUM = 640, ROLL_MS_DEN = 3 };
+// A marble rolls at the game's own speed over its cells: 640/3 ms a cell.
+enum {
+    ROLL_MS_NUM = RULES_CELL_PIXELS * MARBLE_SPEED_DEN,
+    ROLL_MS_DEN = MARBLE_SPEED_NUM,
+};
 inline double rolling_ms(int64_t cells) { return (double)cells * ROLL_MS_NUM / ROLL_MS_DEN; }
 
 // Plays the steps on the level from its start. moves_left >= 0: the allowance of a

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "graphics/gfxtest.h"
+#include "support/screentest.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
-// Helpers of the graphics tests.
-#include "graphics/gfxtest.h"
+// Helpers of the tests that draw: a real screen on the dummy driver, pixels, BMPs.
+#include "support/screentest.h"
 
 #include <string.h>
 
-#include "shell/config.h"
-
 #include "core/globals.h"
+#include "shell/config.h"
 #include "shell/video.h"
 
 void ScreenTest::SetUp()

@@ -1,4 +1,4 @@
-// Helpers of the graphics tests: a real 16-bit screen on the dummy driver, pixels, BMPs.
+// Helpers of the tests that draw: a real 16-bit screen on the dummy driver, pixels, BMPs.
 #pragma once
 
 #include <SDL.h>
