@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "game/canvas.h"
 #include "game/gamestate.h"
+#include "game/panel.h"
 #include "game/particles.h"
 #include "graphics/font.h"
 #include "graphics/surface.h"
@@ -18,6 +19,7 @@
 
 enum {
     TELEPORT_TRANSPARENCY = 32,  // teleports are drawn slightly see-through
+    BLINK_MS = 250,              // a marble on an animated tile: on and off this long
 };
 
 static void fill_black(SDL_Surface* dst, int x, int y, int w, int h)
@@ -120,6 +122,72 @@ void board_draw_cell(int x, int y)
     draw_overlay(dst, gfx, c.tile, px, py);
 }
 
+void board_draw_map(void)
+{
+    if (!game.level || !game.background)
+        return;
+    // Column by column: a later cell decides the corner pixel a wall outline reaches into.
+    for (int x = 0; x < game.level->map_w; x++)
+        for (int y = 0; y < game.level->map_h; y++)
+            board_draw_cell(x, y);
+    for (int x = 0; x < game.level->map_w; x++) {
+        for (int y = 0; y < game.level->map_h; y++) {
+            if (!game_in_map(x, y))
+                continue;
+            int marble = game.level->map[x][y].marble;
+            if (marble != -1)
+                canvas_copy(game.background, game.board_x + x * cell_w,
+                            game.board_y + y * cell_h, img_marbles, 0, marble * cell_h, cell_w,
+                            cell_h);
+        }
+    }
+}
+
+void board_draw_background(void)
+{
+    SDL_Surface* dst = game.background;
+    if (!dst)
+        return;
+    const int board_w = screen_w - panel_w;
+    SDL_Surface* tile = game.gfx ? game.gfx->background : NULL;
+    if (tile && tile->w > 0 && tile->h > 0) {
+        // The last column may reach into the panel; the panel picture covers it.
+        for (int x = 0; x < board_w; x += tile->w)
+            for (int y = 0; y < screen_h; y += tile->h)
+                canvas_copy(dst, x, y, tile, 0, 0, tile->w, tile->h);
+    } else {
+        fill_black(dst, 0, 0, board_w, screen_h);
+    }
+    if (img_board)
+        canvas_copy(dst, screen_w - img_board->w, 0, img_board, 0, 0, img_board->w,
+                    img_board->h);
+    board_draw_map();
+    panel_draw_static();
+}
+
+void board_erase_marble(void)
+{
+    if (!game.sel_active)
+        return;
+    int x = (int)game.marble_x, y = (int)game.marble_y;
+    canvas_restore(x, y, cell_w, cell_h);
+    sdl_add_rect(x, y, cell_w, cell_h);
+}
+
+void board_draw_marble(void)
+{
+    if (!game.sel_active)
+        return;
+    int x = (int)game.marble_x, y = (int)game.marble_y;
+    // Rolling up or left wraps the frame from 0 to exactly 4, one past the sheet's last
+    // column: that is column 0 again, or the marble would vanish for a frame.
+    int frames = game.roll_frames > 0 ? game.roll_frames : 1;
+    int column = (int)game.roll_frame % frames;
+    canvas_copy(screen, x, y, img_marbles, column * cell_w, game.sel_marble * cell_h, cell_w,
+                cell_h);
+    sdl_add_rect(x, y, cell_w, cell_h);
+}
+
 void board_put_marble(void)
 {
     int cx = game_cell_x(game.marble_x);
@@ -134,19 +202,83 @@ void board_put_marble(void)
     game.level->map[cx][cy].marble = game.sel_marble;
 }
 
+// The selection frame shown now: the one-shot animation until it has played to its end,
+// the looping one after it.
+static const FrameAnim* active_frame(void)
+{
+    return game.sframe_anim.frame == (float)game.sframe_anim.frames ? &game.frame_anim
+                                                                    : &game.sframe_anim;
+}
+
+// Top-left pixel of the frame centred on the marble (the halving in whole pixels).
+static void frame_origin(const FrameAnim* anim, int* fx, int* fy)
+{
+    *fx = (int)(game.marble_x + (float)((cell_w - anim->w) / 2));
+    *fy = (int)(game.marble_y + (float)((cell_h - anim->h) / 2));
+}
+
 void board_erase_frame(void)
 {
     if (!game.sel_active)
         return;
-    // Both frames have the same size, but the one shown is the one whose size counts.
-    const FrameAnim* anim =
-        game.sframe_anim.frame == (float)game.sframe_anim.frames ? &game.frame_anim
-                                                                 : &game.sframe_anim;
-    int w = anim->w, h = anim->h;
-    int fx = (int)(game.marble_x + (float)((cell_w - w) / 2));
-    int fy = (int)(game.marble_y + (float)((cell_h - h) / 2));
-    canvas_restore(fx, fy, w, h);
-    sdl_add_rect(fx - 1, fy - 1, w + 1, h + 1);
+    const FrameAnim* anim = active_frame();
+    int fx, fy;
+    frame_origin(anim, &fx, &fy);
+    canvas_restore(fx, fy, anim->w, anim->h);
+    sdl_add_rect(fx - 1, fy - 1, anim->w + 1, anim->h + 1);
+}
+
+void board_draw_frame(void)
+{
+    if (!game.sel_active)
+        return;
+    const FrameAnim* anim = active_frame();
+    SDL_Surface* image = anim == &game.frame_anim ? img_frame : img_sframe;
+    int fx, fy;
+    frame_origin(anim, &fx, &fy);
+    canvas_copy(screen, fx, fy, image, anim->w * (int)anim->frame, 0, anim->w, anim->h);
+    sdl_add_rect(fx, fy, anim->w, anim->h);
+}
+
+// One animated tile in its clock's current frame, straight onto the screen.
+static void draw_anim_tile(const AnimTile* t)
+{
+    const GfxSet* gfx = game.gfx;
+    int px = game.board_x + t->x * cell_w;
+    int py = game.board_y + t->y * cell_h;
+    int f = t->anim ? (int)t->anim->frame : 0;
+    canvas_copy(screen, px, py, gfx->floor, 0, 0, cell_w, cell_h);
+    if (t->tile >= TILE_ONEWAY_UP && t->tile <= TILE_ARROW_RIGHT) {
+        SDL_Surface* arrow = arrow_image(gfx, t->tile);
+        bool vertical = arrow == gfx->arrow_u || arrow == gfx->arrow_d;
+        canvas_copy(screen, px, py, arrow, vertical ? 0 : f * cell_w, vertical ? f * cell_h : 0,
+                    cell_w, cell_h);
+    }
+    if (t->tile == TILE_ONEWAY_UP || t->tile == TILE_ONEWAY_DOWN)
+        canvas_copy(screen, px, py, gfx->barrier_lr, 0, 0, cell_w, cell_h);
+    if (t->tile == TILE_ONEWAY_LEFT || t->tile == TILE_ONEWAY_RIGHT)
+        canvas_copy(screen, px, py, gfx->barrier_ud, 0, 0, cell_w, cell_h);
+    if (t->tile >= TILE_TELEPORT_0 && t->tile <= TILE_TELEPORT_3) {
+        SDL_Surface* image = gfx->teleport[t->tile - TILE_TELEPORT_0];
+        if (image) {
+            ssur_dest(screen, px, py, cell_w, cell_h);
+            ssur_source(image, f * cell_w, 0);
+            ssur_alpha_blit(TELEPORT_TRANSPARENCY);
+        }
+    }
+    // A marble resting here blinks in play, so the tile under it shows; once solved it stays.
+    int marble = game_in_map(t->x, t->y) ? game.level->map[t->x][t->y].marble : -1;
+    if (marble != -1 && ((game.play_ms / BLINK_MS) % 2 == 1 || game.level_solved))
+        canvas_copy(screen, px, py, img_marbles, 0, marble * cell_h, cell_w, cell_h);
+    sdl_add_rect(px, py, cell_w, cell_h);
+}
+
+void board_draw_anim_tiles(void)
+{
+    if (!Config.animations || !game.gfx || !screen || !game.anim_tiles)
+        return;
+    for (int i = 0; i < game.anim_tile_count; i++)
+        draw_anim_tile(&game.anim_tiles[i]);
 }
 
 void explode_crumble(int x, int y, int dir)

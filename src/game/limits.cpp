@@ -4,7 +4,9 @@
 
 #include "audio/sound.h"
 #include "game/gamestate.h"
+#include "game/results.h"
 #include "game/rules.h"
+#include "game/solved.h"
 #include "leveldata/levelset.h"
 #include "profiles/profile.h"
 #include "profiles/progress.h"
@@ -59,4 +61,11 @@ bool limits_level_solved(void (*show_results)(float level_bonus, float move_bonu
     set_record_solution(game.profile, game.set_info, game.chapter_id, game.level_id,
                         score.score, (float)score.ratio);
     return true;
+}
+
+bool limits_solved(void)
+{
+    // The burst comes first, whether or not the level was solved before.
+    solved_sequence();
+    return limits_level_solved(results_show);
 }

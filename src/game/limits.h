@@ -18,3 +18,8 @@ int limits_clock_charge(int dt);
 // solution. Returns whether the level scored. Called by the game loop once per solved
 // level, before it moves on to the next level.
 bool limits_level_solved(void (*show_results)(float level_bonus, float move_bonus));
+
+// The whole solved handling: the burst of the marbles, then, for a first solution only,
+// the results screen and the record of the solution. Returns whether the level scored.
+// Called by the game loop in the first pass after the figure was formed.
+bool limits_solved(void);

@@ -1,6 +1,7 @@
 // Program entry: the start-up sequence, the menu loop and the shutdown sequence.
 #include "shell/app.h"
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -32,6 +33,18 @@ static void find_install_dir(void)
                 (int)sizeof(install_dir) - 1);
         exit(1);
     }
+}
+
+// A SIGTERM or SIGINT before SDL has put its handlers in place would end the process
+// on the spot, without shutdown and saves: such signals wait until SDL turns them into
+// a quit event.
+static void hold_quit_signals(int hold)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, NULL);
 }
 
 static void start_sdl(void)
@@ -72,28 +85,26 @@ static void find_level_sets(void)
         Config.levelset_index = 0;
 }
 
-static int SDLCALL reject_event(const SDL_Event* event)
-{
-    (void)event;
-    return 0;
-}
-
-// Taps and keys made while loading must not act on the first menu.
+// Taps and keys made while loading must not act on the first menu; a quit asked for
+// meanwhile (window closed, SIGTERM) is kept and ends the program in the normal way.
+// No event filter here: setting one throws away every pending event, quits included.
 static void discard_pending_events(void)
 {
-    SDL_SetEventFilter(reject_event);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT)
+            quit_requested = 1;
     }
-    SDL_SetEventFilter(NULL);
 }
 
 static void startup(void)
 {
+    hold_quit_signals(1);
     find_install_dir();                  // 1. the data folder
     srand(plat_ticks_ms());              // 3. seed for the effects' random numbers
     screen = NULL;                       // 4. no screen yet
     start_sdl();                         // 5, 6. SDL with timer, audio, video; Unicode keys
+    hold_quit_signals(0);                // SDL's handlers queue a quit from here on
     set_caption();                       // 7. window caption
     sdl_setvideomode(512, 384, 16, 0);   // 8. a first window until the menu sets its mode
     sdl_print_caps();

@@ -3,9 +3,13 @@
 #include "game/board.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/globals.h"
+#include "game/anim.h"
 #include "game/gamestate.h"
+#include "game/marble.h"
 #include "game/particles.h"
 #include "graphics/surface.h"
 #include "play_fixture.h"
@@ -270,3 +274,258 @@ TEST_F(BoardTest, ParticleMovesFadesAndIsGoneOnceItsTransparencyReaches255)
 }
 
 }  // namespace
+
+namespace {
+
+// The level's animated tiles as level set-up lists them: column by column.
+std::vector<AnimTile> anim_tiles_of(const Level& level)
+{
+    std::vector<AnimTile> tiles;
+    for (int x = 0; x < level.map_w; x++)
+        for (int y = 0; y < level.map_h; y++) {
+            int t = level.map[x][y].tile;
+            if (t >= TILE_ONEWAY_UP && t <= TILE_ARROW_RIGHT)
+                tiles.push_back({x, y, t, &game.arrow_anim});
+            if (t >= TILE_TELEPORT_0 && t <= TILE_TELEPORT_3)
+                tiles.push_back({x, y, t, &game.teleport_anim});
+        }
+    return tiles;
+}
+
+// Whether a w x h area of a equals the area of b at the same place.
+bool same_area(SDL_Surface* a, SDL_Surface* b, int x, int y, int w, int h)
+{
+    for (int j = y; j < y + h; j++)
+        for (int i = x; i < x + w; i++)
+            if (pixel_at(a, i, j) != pixel_at(b, i, j))
+                return false;
+    return true;
+}
+
+std::vector<std::string> queued()
+{
+    std::vector<std::string> rects;
+    for (int i = 0; i < sdl_rect_count(); i++) {
+        SDL_Rect r = sdl_rect_at(i);
+        rects.push_back(std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+                        std::to_string(r.w) + "x" + std::to_string(r.h));
+    }
+    return rects;
+}
+
+std::string rect_text(int x, int y, int w, int h)
+{
+    return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
+           std::to_string(h);
+}
+
+}  // namespace
+
+TEST_F(BoardTest, MapHoldsEveryMarbleAtRestAndNeverTheSelectedOne)
+{
+    start({"     ", " 1 2 ", "     ", "  3  "});
+    select(3, 1);
+    ASSERT_TRUE(game.sel_active);
+    board_draw_map();
+    EXPECT_EQ(pixel_at(game.background, cell_px(1) + 16, cell_py(1) + 16),
+              colour_of(screen, marble_rgb(1, 0)));
+    EXPECT_EQ(pixel_at(game.background, cell_px(2) + 16, cell_py(3) + 16),
+              colour_of(screen, marble_rgb(3, 0)));
+    EXPECT_EQ(pixel_at(game.background, cell_px(3) + 16, cell_py(1) + 16),
+              colour_of(screen, FLOOR_RGB))
+        << "the selected marble is a sprite, not part of the picture";
+    EXPECT_EQ(sdl_rect_count(), 0);
+}
+
+TEST_F(BoardTest, BackgroundIsTiledBackdropOrBlackWithThePanelPictureFlushRight)
+{
+    start({"    ", "    ", "    ", "    "});
+    SDL_Surface* tile = ssur_create(100, 70, 0);
+    SDL_FillRect(tile, NULL, colour_of(tile, {40, 80, 160}));
+    SDL_Rect corner = {0, 0, 1, 1};
+    SDL_FillRect(tile, &corner, colour_of(tile, {250, 250, 250}));
+    img_board = ssur_create(150, screen_h, 0);
+    SDL_FillRect(img_board, NULL, colour_of(img_board, {90, 90, 20}));
+
+    gfx.background = tile;
+    board_draw_background();
+    EXPECT_TRUE(same(rgb_at(game.background, 400, 420), quantised({250, 250, 250})))
+        << "copies side by side from (0, 0): 400 = 4 x 100, 420 = 6 x 70";
+    EXPECT_TRUE(same(rgb_at(game.background, 401, 421), quantised({40, 80, 160})));
+    EXPECT_TRUE(same(rgb_at(game.background, screen_w - 150, 0), quantised({90, 90, 20})));
+    EXPECT_TRUE(same(rgb_at(game.background, screen_w - 151, 0), quantised({40, 80, 160})))
+        << "the last column reaches into the panel where the panel picture does not cover it";
+    EXPECT_EQ(pixel_at(game.background, cell_px(1) + 5, cell_py(1) + 5),
+              colour_of(screen, FLOOR_RGB));
+
+    gfx.background = nullptr;
+    board_draw_background();
+    EXPECT_EQ(pixel_at(game.background, 3, 3), 0u);
+    EXPECT_EQ(pixel_at(game.background, 439, 479), 0u);
+
+    SDL_FreeSurface(tile);
+    SDL_FreeSurface(img_board);
+    img_board = nullptr;
+}
+
+TEST_F(BoardTest, SelectedMarbleRollsThroughTheColumnsOfItsFrameAtItsTruncatedPosition)
+{
+    // Up and left turn the rolling frame backward, right and down forward.
+    const struct {
+        int dir;
+        int sign;
+    } cases[] = {{DIR_RIGHT, 1}, {DIR_DOWN, 1}, {DIR_LEFT, -1}, {DIR_UP, -1}};
+    for (const auto& c : cases) {
+        start({"     ", "     ", "  4  ", "     ", "     "});
+        select(2, 2);
+        move(c.dir);
+        int columns_seen = 0, last = 0, steps_with_change = 0;
+        for (int i = 0; i < 40 && game.moving; i++) {
+            marble_update(7);
+            if (!game.moving)
+                break;
+            board_draw_marble();
+            int x = (int)game.marble_x, y = (int)game.marble_y;
+            int column = (int)game.roll_frame % 4;  // 4 is where rolling backward wraps to
+            ASSERT_EQ(pixel_at(screen, x, y), colour_of(screen, marble_rgb(4, column)))
+                << "dir " << c.dir << " at " << game.marble_x << "," << game.marble_y;
+            ASSERT_EQ(pixel_at(screen, x + 31, y + 31), colour_of(screen, marble_rgb(4, column)));
+            ASSERT_EQ(queued().back(), rect_text(x, y, 32, 32));
+            if (columns_seen++ && column != last) {
+                steps_with_change++;
+                EXPECT_EQ((column - last + 4) % 4, c.sign == 1 ? 1 : 3) << "dir " << c.dir;
+            }
+            last = column;
+            sdl_clear_rects();
+        }
+        EXPECT_GT(steps_with_change, 0) << "dir " << c.dir;
+    }
+}
+
+TEST_F(BoardTest, ErasingTheMarbleRestoresExactlyTheBackground)
+{
+    start({"     ", "     ", "  4  ", "     "});
+    board_draw_map();
+    select(2, 2);
+    SDL_BlitSurface(game.background, NULL, screen, NULL);
+    game.marble_x = (float)cell_px(2) + 9.8f;
+    game.marble_y = (float)cell_py(2) + 0.5f;
+    board_draw_marble();
+    sdl_clear_rects();
+    board_erase_marble();
+    EXPECT_TRUE(same_area(screen, game.background, 0, 0, screen_w, screen_h));
+    EXPECT_EQ(queued(), std::vector<std::string>{rect_text(cell_px(2) + 9, cell_py(2), 32, 32)});
+
+    game.sel_active = false;
+    sdl_clear_rects();
+    board_erase_marble();
+    board_draw_marble();
+    board_draw_frame();
+    EXPECT_EQ(sdl_rect_count(), 0) << "nothing without a selection";
+}
+
+TEST_F(BoardTest, SelectionFramePlaysItsFourFramesOnceThenLoopsTheOtherEvery200ms)
+{
+    // Frames told apart by colour: the one-shot image and the looping one.
+    const Rgb once[4] = {{200, 8, 8}, {200, 8, 72}, {200, 8, 136}, {200, 8, 200}};
+    const Rgb loop[4] = {{8, 200, 8}, {72, 200, 8}, {136, 200, 8}, {200, 200, 8}};
+    SDL_FreeSurface(img_sframe);
+    SDL_FreeSurface(img_frame);
+    img_sframe = ssur_create(160, 40, 0);
+    img_frame = ssur_create(160, 40, 0);
+    for (int f = 0; f < 4; f++) {
+        SDL_Rect r = {(Sint16)(40 * f), 0, 40, 40};
+        SDL_FillRect(img_sframe, &r, colour_of(screen, once[f]));
+        SDL_FillRect(img_frame, &r, colour_of(screen, loop[f]));
+    }
+    start({"     ", "     ", "  4  ", "     "});
+    select(2, 2);
+    const struct {
+        int ms;  // since the selection
+        const Rgb* image;
+        int frame;
+    } expected[] = {{25, once, 0},  {75, once, 1},  {125, once, 2}, {175, once, 3},
+                    {225, loop, 0}, {275, loop, 1}, {375, loop, 3}, {425, loop, 0},
+                    {625, loop, 0}, {775, loop, 3}};
+    int t = 0;
+    int fx = cell_px(2) - 4, fy = cell_py(2) - 4;
+    for (const auto& e : expected) {
+        for (; t < e.ms; t += 5)
+            frame_anim_update(5);
+        sdl_clear_rects();
+        board_draw_frame();
+        EXPECT_TRUE(same(rgb_at(screen, fx, fy), quantised(e.image[e.frame])))
+            << "at " << e.ms << " ms: " << show(rgb_at(screen, fx, fy));
+        EXPECT_EQ(queued(), std::vector<std::string>{rect_text(fx, fy, 40, 40)});
+    }
+    EXPECT_EQ(game.sframe_anim.frame, 4.0f) << "the one-shot animation rests at its end";
+
+    marble_deselect();
+    frame_anim_update(5);
+    EXPECT_EQ(game.sframe_anim.frame, 0.0f);
+    EXPECT_EQ(game.frame_anim.frame, 0.0f);
+}
+
+TEST_F(BoardTest, AnimatedTilesShowTheirClocksFrameAndAMarbleOnThemBlinks)
+{
+    start({"     ", " r x ", "  U  ", "     "});
+    level.map[3][1].marble = 2;  // resting on the teleport
+    std::vector<AnimTile> tiles = anim_tiles_of(level);
+    game.anim_tiles = tiles.data();
+    game.anim_tile_count = (int)tiles.size();
+    game.arrow_anim.frame = 2.7f;
+    game.teleport_anim.frame = 0;
+
+    const struct {
+        int play_ms;
+        bool solved;
+        bool marble_shown;
+    } cases[] = {{0, false, false},  {249, false, false}, {250, false, true}, {499, false, true},
+                 {500, false, false}, {750, false, true}, {0, true, true},     {500, true, true}};
+    for (const auto& c : cases) {
+        game.play_ms = c.play_ms;
+        game.level_solved = c.solved;
+        sdl_clear_rects();
+        board_draw_anim_tiles();
+        // Column by column: the arrow in column 1, the one-way passage and the teleport after.
+        EXPECT_EQ(queued(), (std::vector<std::string>{rect_text(cell_px(1), cell_py(1), 32, 32),
+                                                      rect_text(cell_px(2), cell_py(2), 32, 32),
+                                                      rect_text(cell_px(3), cell_py(1), 32, 32)}));
+        Rgb teleport = rgb_at(screen, cell_px(3) + 16, cell_py(1) + 16);
+        Rgb expected = c.marble_shown ? quantised(marble_rgb(2, 0)) : teleport_over_floor(1);
+        EXPECT_TRUE(same(teleport, expected, 8))
+            << c.play_ms << " ms, solved " << c.solved << ": " << show(teleport);
+    }
+    EXPECT_TRUE(same(rgb_at(screen, cell_px(1) + 16, cell_py(1) + 16), quantised(ARROW_RGB[3][2])));
+    EXPECT_TRUE(same(rgb_at(screen, cell_px(2) + 16, cell_py(2) + 16), quantised(ARROW_RGB[0][2])));
+    EXPECT_TRUE(same(rgb_at(screen, cell_px(2) + 2, cell_py(2) + 2), quantised(BARRIER_RGB)));
+
+    // Animations off: the overlays live in background and nothing is drawn per frame.
+    Config.animations = 0;
+    SDL_FillRect(screen, NULL, 0);
+    sdl_clear_rects();
+    board_draw_anim_tiles();
+    EXPECT_EQ(sdl_rect_count(), 0);
+    EXPECT_EQ(pixel_at(screen, cell_px(1) + 16, cell_py(1) + 16), 0u);
+    board_draw_map();
+    EXPECT_TRUE(same(rgb_at(game.background, cell_px(1) + 16, cell_py(1) + 16),
+                     quantised(ARROW_RGB[3][0])));
+    game.anim_tiles = nullptr;
+    game.anim_tile_count = 0;
+}
+
+TEST_F(BoardTest, TileClocksStartAgainAtZeroDroppingTheRemainder)
+{
+    const struct {
+        float frame;
+        int ms;
+        float after;
+    } cases[] = {{0, 125, 1.0f}, {3.5f, 62, 3.996f}, {3.5f, 63, 0}, {3.9f, 500, 0}};
+    for (const auto& c : cases) {
+        game.arrow_anim.frame = c.frame;
+        game.teleport_anim.frame = c.frame;
+        anim_tick(c.ms);
+        EXPECT_NEAR(game.arrow_anim.frame, c.after, 1e-4) << c.frame << " + " << c.ms << " ms";
+        EXPECT_NEAR(game.teleport_anim.frame, c.after, 1e-4);
+    }
+}

@@ -317,3 +317,37 @@ std::string PlayTest::cursor()
             return n.name;
     return "?";
 }
+
+void AssetTest::SetUp()
+{
+    PlayTest::SetUp();
+    test_font = font_small;
+    memcpy(saved_dir, install_dir, sizeof(saved_dir));
+    snprintf(install_dir, sizeof(install_dir), "%s", PELLIX_BUILD_DIR);
+    font_small = sfnt_load_fixed("gfx/f_small.bmp", 8);
+    font_white = sfnt_load_fixed("gfx/f_white.bmp", 10);
+    font_red = sfnt_load_fixed("gfx/f_red.bmp", 10);
+    img_lights = ssur_load("gfx/lights.bmp", 0);
+    img_figure = ssur_load("gfx/figure.bmp", 0);
+    memset(&profile, 0, sizeof(profile));
+    snprintf(profile.name, sizeof(profile.name), "Ada");
+    memset(&info, 0, sizeof(info));
+    game.profile = &profile;
+    game.set_info = &info;
+}
+
+void AssetTest::TearDown()
+{
+    sfnt_free(font_small);
+    sfnt_free(font_white);
+    sfnt_free(font_red);
+    font_white = font_red = nullptr;
+    font_small = test_font;
+    SDL_FreeSurface(img_lights);
+    SDL_FreeSurface(img_figure);
+    img_lights = img_figure = nullptr;
+    game.profile = nullptr;
+    game.set_info = nullptr;
+    memcpy(install_dir, saved_dir, sizeof(saved_dir));
+    PlayTest::TearDown();
+}

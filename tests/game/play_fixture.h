@@ -11,6 +11,9 @@
 #include "base/dynlist.h"
 #include "leveldata/gfxset.h"
 #include "leveldata/levelset.h"
+#include "core/globals.h"
+#include "graphics/font.h"
+#include "profiles/profile.h"
 
 // A level from map rows in the level-file characters (' ' floor, digits marbles, 'a'..'c'
 // walls, 'A'..'C' crumbling walls, 'U' 'D' 'L' 'R' one-way, 'u' 'd' 'l' 'r' arrows,
@@ -70,4 +73,18 @@ protected:
     Chapter chapters[CHAPTERS];  // one level each
     LevelSet set;
     GfxSet gfx;
+};
+
+// The same board with the generated fonts (font_small, font_white, font_red) and the
+// panel's images (lights, figure) in place of the test ones, and a player whose record
+// the game points at.
+class AssetTest : public PlayTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Font* test_font = nullptr;  // the fixture's digit font, put back afterwards
+    char saved_dir[sizeof(install_dir)];
+    Profile profile;
+    SetInfo info;
 };

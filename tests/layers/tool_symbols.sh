@@ -4,7 +4,7 @@
 set -euo pipefail
 build="$1"
 status=0
-for tool in pellix-solve pellix-lint; do
+for tool in pellix-solve pellix-lint pellix-levelgen; do
   bin="$build/$tool"
   [[ -x "$bin" ]] || { echo "FAIL: $bin not built"; exit 1; }
   found=$(nm -C "$bin" | grep -E ' (app_run|menu_build|res_load|res_free|MM_[A-Z][a-z]+|M_Crt|ME_Crt|sdl_setvideomode|game_state_start_values)\(|SDL_[A-Za-z]+|Mix_[A-Za-z]+' || true)
@@ -16,5 +16,5 @@ for tool in pellix-solve pellix-lint; do
     echo "ok: $tool"
   fi
 done
-if (( status == 0 )); then echo "2 passed, 0 failed"; fi
+if (( status == 0 )); then echo "3 passed, 0 failed"; fi
 exit $status

@@ -169,6 +169,12 @@ TEST(Cli, RefusesWhatItCannotDo)
          "pellix-solve: unknown difficulty: extreme"},
         {"--max-states 0 " + fixture("moves_limits"), 2,
          "pellix-solve: --max-states needs a number from 1: 0"},
+        {"--memory 0 " + fixture("moves_limits"), 2,
+         "pellix-solve: --memory needs a number of bytes from 1: 0"},
+        {"--seconds -1 " + fixture("moves_limits"), 2,
+         "pellix-solve: --seconds needs a number above 0: -1"},
+        {"--threads 0 " + fixture("moves_limits"), 2,
+         "pellix-solve: --threads needs a number from 1 to 1024: 0"},
         {"--level -1 " + fixture("moves_limits"), 2,
          "pellix-solve: --level needs a number from 0: -1"},
         {fixture("moves_limits") + " --algo", 2, "pellix-solve: --algo needs a value"},
@@ -182,8 +188,34 @@ TEST(Cli, RefusesWhatItCannotDo)
         EXPECT_EQ(r.code, c.code) << c.args;
         EXPECT_EQ(lines_of(r.err).empty() ? "" : lines_of(r.err)[0], c.err) << c.args;
     }
-    // A search that runs out of room fails the check and says so.
-    CliRun r = solve_cli("--check --max-states 2 --level 0 " + fixture("moves_limits"));
+    // A search that runs out of time gives the lower bound it proved, never an answer,
+    // and fails.
+    CliRun r = solve_cli("--seconds 0.000000001 --level 0 " + fixture("moves_limits"));
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "FAIL: moves_limits chapter 0 level 0: search gave up after 2 states\n");
+    EXPECT_NE(r.out.find("chapter 0 level 0: out of time after 0.0 s: no solution charges "
+                         "fewer than "),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("optimal"), std::string::npos);
+    r = solve_cli("--check --seconds 0.000000001 --level 0 " + fixture("moves_limits"));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.rfind("FAIL: moves_limits chapter 0 level 0: out of time after 0.0 s: no "
+                          "solution charges fewer than ",
+                          0),
+              0u)
+        << r.err;
+}
+
+// Far less room than the search needs: it goes on in that memory, on any number of
+// threads, and proves the same optimum.
+TEST(Cli, TinyMemoryStillGivesTheOptimum)
+{
+    for (const char* args : {"--max-states 2", "--memory 1000 --threads 1",
+                             "--memory 1000 --threads 4"}) {
+        CliRun r = solve_cli(std::string("--check --level 0 ") + args + " " +
+                             fixture("moves_limits"));
+        EXPECT_EQ(r.code, 0) << args << "\n" << r.err;
+        EXPECT_NE(r.out.find("chapter 0 level 0: optimal 3 in 3 moves"), std::string::npos)
+            << args << "\n" << r.out;
+    }
 }

@@ -149,11 +149,19 @@ TEST(Search, BoundAndMaxStates)
     SolveResult r = solve_level(&lv, o);
     EXPECT_EQ(r.outcome, SOLVE_FOUND);
     EXPECT_EQ(r.optimal, 3);
+    // Out of room, the search goes on in bounded memory and still finds the optimum.
     o.bound = -1;
     o.max_states = 2;
-    r = solve_level(&lv, o);
-    EXPECT_EQ(r.outcome, SOLVE_GAVE_UP);
-    EXPECT_LE(r.stored, 2u);
+    for (int threads : {1, 2, 3}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        o.threads = threads;
+        r = solve_level(&lv, o);
+        EXPECT_EQ(r.outcome, SOLVE_FOUND);
+        EXPECT_EQ(r.optimal, 3);
+        Replay p = replay_solution(&lv, r.steps, -1);
+        EXPECT_TRUE(p.legal && p.solved);
+        EXPECT_EQ(p.charge, 3);
+    }
 }
 
 // A search that had to drop states may still find a solution, but only one no dearer
@@ -210,6 +218,20 @@ TEST(Search, AStarAgreesWithBfsOnRandomLevels)
             ASSERT_EQ(p.charge, r->optimal);
         }
         EXPECT_LE(a.expanded, b.expanded);
+        // With next to no room the search goes on in bounded memory, on one thread or
+        // several, and finds the same optimum.
+        for (int threads : {1, 3}) {
+            SolveOptions small;
+            small.max_states = 20;
+            small.threads = threads;
+            SolveResult c = solve_level(&lv, small);
+            SCOPED_TRACE("bounded, threads " + std::to_string(threads));
+            ASSERT_EQ(c.outcome, SOLVE_FOUND);
+            ASSERT_EQ(c.optimal, b.optimal);
+            Replay p = replay_solution(&lv, c.steps, -1);
+            ASSERT_TRUE(p.legal && p.solved);
+            ASSERT_EQ(p.charge, c.optimal);
+        }
     }
     // The generator must give both kinds, or the comparison shows little.
     EXPECT_GT(solved, 200);

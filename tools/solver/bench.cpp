@@ -1,9 +1,14 @@
-// pellix-solve-bench: A* against the breadth-first baseline on the same levels, with the
-// figures that matter: time, states expanded and generated, generation rate, memory per
-// stored state, and how much faster A* is.
+// pellix-solve-bench: the solver's figures per level and in total, for each way of
+// running it: the estimate with each marble's nearest place alone (the earlier bound) and
+// with the assignment of marbles to places, at several thread counts; optionally the
+// breadth-first baseline. Per run: time, states expanded and generated, generation rate
+// per thread, peak bytes per stored state.
 //
-// pellix-solve-bench [FILE...] [--max-states N] [Google Benchmark flags]
-// Without files: the benchmark levels beside this source and every shipped level set.
+// pellix-solve-bench [FILE...] [--threads 1,2,4,8,0] [--bfs] [--memory BYTES]
+//                    [--seconds S] [Google Benchmark flags]
+// Without files: the benchmark levels beside this source (bench_levels, and the deep
+// ones in bench_deep_levels) and every shipped level set.
+// A thread count of 0 is every core of the machine.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -14,6 +19,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "leveldata/catalogue.h"
@@ -28,9 +34,19 @@ struct BenchLevel {
     Level level;
 };
 
-std::vector<BenchLevel> bench_levels;              // every level to measure
-std::map<std::string, SolveResult> bench_results;  // by "astar/<level>" and "bfs/<level>"
-uint64_t bench_max_states = 30000000;
+// One way of running the solver.
+struct Setup {
+    std::string name;
+    int algo;
+    bool assignment;
+    int threads;
+};
+
+std::vector<BenchLevel> bench_levels;             // every level to measure
+std::vector<Setup> setups;                        // every way to run it
+std::map<std::string, SolveResult> bench_results;  // by "<setup>/<level>"
+uint64_t bench_memory = 0;                        // 0: the solver's default
+double bench_seconds = 0;                         // 0: no time limit
 
 void add_set(const std::string& path)
 {
@@ -60,11 +76,15 @@ std::vector<std::string> shipped_sets()
     return files;
 }
 
-void run_solver(benchmark::State& state, const BenchLevel* lv, int algo)
+void run_solver(benchmark::State& state, const BenchLevel* lv, const Setup* s)
 {
     SolveOptions o;
-    o.algo = algo;
-    o.max_states = bench_max_states;
+    o.algo = s->algo;
+    o.assignment = s->assignment;
+    o.threads = s->threads;
+    if (bench_memory)
+        o.memory = bench_memory;
+    o.seconds = bench_seconds;
     SolveResult r;
     for (auto _ : state) {
         r = solve_level(&lv->level, o);
@@ -75,50 +95,87 @@ void run_solver(benchmark::State& state, const BenchLevel* lv, int algo)
     state.counters["generated"] = (double)r.generated;
     state.counters["gen_per_s"] = r.seconds > 0 ? (double)r.generated / r.seconds : 0;
     state.counters["bytes_per_state"] = r.stored ? (double)r.peak_bytes / (double)r.stored : 0;
-    bench_results[(algo == ALGO_ASTAR ? "astar/" : "bfs/") + lv->name] = r;
+    bench_results[s->name + "/" + lv->name] = r;
+}
+
+const char* outcome_mark(const SolveResult& r)
+{
+    switch (r.outcome) {
+    case SOLVE_FOUND:
+        return " ";
+    case SOLVE_NONE:
+        return "-";
+    case SOLVE_TIMED_OUT:
+        return "t";
+    default:
+        return "!";
+    }
+}
+
+void print_row(const SolveResult& r, int threads)
+{
+    double rate = r.seconds > 0 ? (double)r.generated / r.seconds / 1e6 / threads : 0.0;
+    printf(" %8.3f%s %11llu %12llu %6.2f %5.1f |", r.seconds, outcome_mark(r),
+           (unsigned long long)r.expanded, (unsigned long long)r.generated, rate,
+           r.stored ? (double)r.peak_bytes / (double)r.stored : 0.0);
 }
 
 void print_summary()
 {
-    printf("\n%-22s %4s | %9s %10s %11s %7s %5s | %9s %10s %11s %7s %5s | %8s\n", "level", "opt",
-           "A* s", "expanded", "generated", "Mgen/s", "B/st", "BFS s", "expanded", "generated",
-           "Mgen/s", "B/st", "BFS/A*");
-    SolveResult total[2];
+    printf("\n%-20s %4s |", "level", "opt");
+    for (const Setup& s : setups)
+        printf(" %-9s %11s %12s %6s %5s |", s.name.c_str(), "expanded", "generated", "Mg/s/t",
+               "B/st");
+    printf("\n");
+    std::vector<SolveResult> total(setups.size());
+    for (SolveResult& t : total)
+        t.outcome = SOLVE_FOUND;
     for (const BenchLevel& lv : bench_levels) {
-        if (!bench_results.count("astar/" + lv.name) || !bench_results.count("bfs/" + lv.name))
-            continue;  // filtered out
-        const SolveResult& a = bench_results["astar/" + lv.name];
-        const SolveResult& b = bench_results["bfs/" + lv.name];
-        const SolveResult* both[2] = {&a, &b};
-        printf("%-22s %4d |", lv.name.c_str(), a.optimal);
-        for (int i = 0; i < 2; i++) {
-            const SolveResult& r = *both[i];
-            printf(" %9.4f %10llu %11llu %7.2f %5.1f%s|", r.seconds, (unsigned long long)r.expanded,
-                   (unsigned long long)r.generated,
-                   r.seconds > 0 ? (double)r.generated / r.seconds / 1e6 : 0.0,
-                   r.stored ? (double)r.peak_bytes / (double)r.stored : 0.0,
-                   r.outcome == SOLVE_GAVE_UP ? "!" : " ");
+        int opt = -1;
+        for (const Setup& s : setups)
+            if (bench_results.count(s.name + "/" + lv.name))
+                opt = std::max(opt, bench_results[s.name + "/" + lv.name].optimal);
+        printf("%-20s %4d |", lv.name.c_str(), opt);
+        for (size_t i = 0; i < setups.size(); i++) {
+            std::string key = setups[i].name + "/" + lv.name;
+            if (!bench_results.count(key)) {
+                printf(" %9s %11s %12s %6s %5s |", "-", "", "", "", "");
+                continue;
+            }
+            const SolveResult& r = bench_results[key];
+            print_row(r, setups[i].threads);
             total[i].seconds += r.seconds;
             total[i].expanded += r.expanded;
             total[i].generated += r.generated;
             total[i].stored += r.stored;
             total[i].peak_bytes += r.peak_bytes;
+            if (r.outcome != SOLVE_FOUND && r.outcome != SOLVE_NONE)
+                total[i].outcome = r.outcome;
         }
-        printf(" %7.1f%s\n", a.seconds > 0 ? b.seconds / a.seconds : 0.0,
-               b.outcome == SOLVE_GAVE_UP ? "+" : "");
+        printf("\n");
     }
-    printf("%-22s %4s |", "total", "");
-    for (int i = 0; i < 2; i++) {
-        const SolveResult& r = total[i];
-        printf(" %9.4f %10llu %11llu %7.2f %5.1f |", r.seconds, (unsigned long long)r.expanded,
-               (unsigned long long)r.generated,
-               r.seconds > 0 ? (double)r.generated / r.seconds / 1e6 : 0.0,
-               r.stored ? (double)r.peak_bytes / (double)r.stored : 0.0);
+    printf("%-20s %4s |", "total", "");
+    for (size_t i = 0; i < setups.size(); i++)
+        print_row(total[i], setups[i].threads);
+    printf("\nnearest: each marble's nearest place (the earlier bound); assign: marbles "
+           "assigned to places; tN: N threads.\nMg/s/t: million generated states a second "
+           "per thread. B/st: peak bytes of the search per stored state.\n"
+           "Marks: - no solution, t out of time (--seconds), ! gave up.\n");
+}
+
+std::vector<int> parse_threads(const char* text)
+{
+    std::vector<int> t;
+    int cores = (int)std::max(1u, std::thread::hardware_concurrency());
+    for (const char* p = text; *p;) {
+        int n = atoi(p);
+        t.push_back(n <= 0 ? cores : n);
+        p = strchr(p, ',');
+        if (!p)
+            break;
+        p++;
     }
-    printf(" %7.1f\n", total[0].seconds > 0 ? total[1].seconds / total[0].seconds : 0.0);
-    printf("B/st: peak bytes of the search per stored state. !: the search gave up at "
-           "--max-states %llu; +: BFS gave up, so its time is a lower bound.\n",
-           (unsigned long long)bench_max_states);
+    return t;
 }
 
 }  // namespace
@@ -127,23 +184,37 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     std::vector<std::string> files;
+    std::vector<int> threads = parse_threads("1,2,4,8,0");
+    bool bfs = false;
     for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "--max-states") == 0 && i + 1 < argc)
-            bench_max_states = strtoull(argv[++i], nullptr, 10);
+        if (strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
+            threads = parse_threads(argv[++i]);
+        else if (strcmp(argv[i], "--memory") == 0 && i + 1 < argc)
+            bench_memory = strtoull(argv[++i], nullptr, 10);
+        else if (strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+            bench_seconds = atof(argv[++i]);
+        else if (strcmp(argv[i], "--bfs") == 0)
+            bfs = true;
         else
             files.push_back(argv[i]);
     }
     if (files.empty()) {
         files.push_back(std::string(PELLIX_SOURCE_DIR) + "/tools/solver/bench_levels");
+        files.push_back(std::string(PELLIX_SOURCE_DIR) + "/tools/solver/bench_deep_levels");
         for (const std::string& f : shipped_sets())
             files.push_back(f);
     }
     for (const std::string& f : files)
         add_set(f);
+    setups.push_back({"nearest", ALGO_ASTAR, false, 1});
+    for (int t : threads)
+        setups.push_back({"assign/t" + std::to_string(t), ALGO_ASTAR, true, t});
+    if (bfs)
+        setups.push_back({"bfs", ALGO_BFS, false, 1});
     for (const BenchLevel& lv : bench_levels) {
-        for (int algo : {ALGO_ASTAR, ALGO_BFS}) {
-            std::string name = (algo == ALGO_ASTAR ? "astar/" : "bfs/") + lv.name;
-            benchmark::RegisterBenchmark(name.c_str(), run_solver, &lv, algo)
+        for (const Setup& s : setups) {
+            std::string name = s.name + "/" + lv.name;
+            benchmark::RegisterBenchmark(name.c_str(), run_solver, &lv, &s)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);
         }

@@ -7,6 +7,9 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "leveldata/catalogue.h"
 #include "leveldata/levelset.h"
 #include "lint.h"
@@ -17,9 +20,11 @@
 const char solver_usage[] =
     "usage: pellix-solve FILE... [--chapter C] [--level L]\n"
     "       [--difficulty easy|normal|hard|brainstorm|all] [--check] [--format text|json]\n"
-    "       [--max-states N] [--algo astar|bfs]\n"
+    "       [--max-states N] [--memory BYTES] [--seconds S] [--threads N] [--algo astar|bfs]\n"
     "Chapters and levels count from 0. --check exits 1 when a level cannot be solved\n"
-    "within its limit on a difficulty asked for.\n";
+    "within its limit on a difficulty asked for. A search that outgrows --memory (default:\n"
+    "half the memory available) goes on in that memory; one that runs past --seconds\n"
+    "reports the lower bound it proved and exits 1.\n";
 
 static bool parse_count(const char* text, uint64_t max, uint64_t* value)
 {
@@ -80,6 +85,27 @@ bool solver_parse_args(int argc, char** argv, SolverCommand* c, std::string* err
                 return false;
             }
             c->max_states = n;
+        } else if (a == "--memory") {
+            if (!parse_count(value, UINT64_MAX, &n) || n == 0) {
+                *error = std::string("--memory needs a number of bytes from 1: ") + value;
+                return false;
+            }
+            c->memory = n;
+        } else if (a == "--threads") {
+            if (!parse_count(value, 1024, &n) || n == 0) {
+                *error = std::string("--threads needs a number from 1 to 1024: ") + value;
+                return false;
+            }
+            c->threads = (int)n;
+        } else if (a == "--seconds") {
+            char* end = nullptr;
+            errno = 0;
+            double v = strtod(value, &end);
+            if (errno || end == value || *end || !(v > 0) || v > 1e9) {
+                *error = std::string("--seconds needs a number above 0: ") + value;
+                return false;
+            }
+            c->seconds = v;
         } else if (a == "--algo") {
             if (strcmp(value, "astar") != 0 && strcmp(value, "bfs") != 0) {
                 *error = std::string("unknown algorithm: ") + value;
@@ -131,6 +157,9 @@ static LevelReport solve_one(const SolverCommand& c, const LevelSet* set, int ch
     SolveOptions o;
     o.algo = c.algo;
     o.max_states = c.max_states;
+    o.memory = c.memory;
+    o.seconds = c.seconds;
+    o.threads = c.threads > 0 ? c.threads : (int)std::max(1u, std::thread::hardware_concurrency());
     o.progress = true;
     // A check only asks whether the largest allowance suffices; nothing beyond it matters.
     o.bound = c.check ? verdict_bound(lv, set->limit_type, chapter, c.difficulties) : -1;
@@ -183,6 +212,8 @@ int solver_run(const SolverCommand& c)
                     failed++;
                     for (const std::string& line : report_failures(r, set->name))
                         fprintf(stderr, "%s\n", line.c_str());
+                } else if (r.result.outcome == SOLVE_TIMED_OUT) {
+                    status = 1;  // no answer: the level is not proven either way
                 } else if (r.result.outcome == SOLVE_FOUND && !r.replay_ok) {
                     for (const std::string& line : report_failures(r, set->name))
                         fprintf(stderr, "%s\n", line.c_str());

@@ -13,7 +13,10 @@ struct SolverCommand {
     std::vector<int> difficulties{0, 1, 2, 3};
     bool check = false;                       // verdicts decide the exit code
     bool json = false;
-    uint64_t max_states = 20000000;
+    uint64_t max_states = UINT32_MAX;         // states A* may store
+    uint64_t memory = 0;                      // bytes a search may hold; 0 the default
+    double seconds = 0;                       // time a level's search may take; 0 none
+    int threads = 0;                          // threads of a search; 0 every core
     int algo = 0;                             // ALGO_*
 };
 
@@ -24,5 +27,6 @@ extern const char solver_usage[];
 bool solver_parse_args(int argc, char** argv, SolverCommand* command, std::string* error);
 
 // Loads every file with the level checker's loader and solves the levels asked for.
-// Exit code: 0, or 1 when a file cannot be played or (with --check) a level fails.
+// Exit code: 0, or 1 when a file cannot be played, a search ran out of time or (with
+// --check) a level fails.
 int solver_run(const SolverCommand& command);

@@ -172,7 +172,39 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
             }
         }
     }
+    for (const Group& g : groups_) {
+        most_places_ = std::max(most_places_, (size_t)g.places);
+        competing_ = competing_ || g.places >= 2;
+    }
+    assign_ = competing_;
+    place_cell_.assign(placement_at_.size() * groups * most_places_, 0);
+    for (size_t p = 0; p < placement_at_.size(); p++) {
+        std::vector<size_t> filled(groups, 0);
+        for (int k = 0; k < start.fig_places; k++) {
+            size_t g = 0;
+            for (int c = 0; c < (uint8_t)start.fig_colour[k]; c++)
+                g += wanted[c] ? 1 : 0;
+            place_cell_[(p * groups + g) * most_places_ + filled[g]++] =
+                (uint8_t)(placement_at_[p] + start.fig_delta[k]);
+        }
+    }
     stride_ = (placement_at_.size() + 15) / 16 * 16;
+    group_place_.assign(groups, {});
+    if (competing_) {
+        place_cost_.assign((size_t)start.fig_places * RB_CELLS * stride_, (int16_t)FAR_TERM);
+        for (int k = 0; k < start.fig_places; k++) {
+            size_t g = 0;
+            for (int c = 0; c < (uint8_t)start.fig_colour[k]; c++)
+                g += wanted[c] ? 1 : 0;
+            group_place_[g].push_back(k);
+            for (size_t p = 0; p < placement_at_.size(); p++) {
+                const uint8_t* d = &dist_[(size_t)(placement_at_[p] + start.fig_delta[k]) * RB_CELLS];
+                for (int cell = 0; cell < RB_CELLS; cell++)
+                    place_cost_[((size_t)k * RB_CELLS + cell) * stride_ + p] =
+                        (int16_t)(d[cell] == FAR ? (int)FAR_TERM : std::min((int)d[cell], (int)TERM_CAP));
+            }
+        }
+    }
     cost_.assign(groups * RB_CELLS * stride_, (int16_t)FAR_TERM);
     for (size_t p = 0; p < kept.size(); p++)
         for (size_t g = 0; g < groups; g++)
@@ -183,10 +215,152 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
             }
     scratch_.resize(stride_);
     part_.resize(stride_);
-    size_t most = 0;
-    for (const Group& g : groups_)
-        most = std::max(most, (size_t)g.places);
-    nearest_.resize(most * stride_);
+    tight_.resize(stride_);
+    weak_place_.resize(stride_);
+    nearest_.resize(most_places_ * stride_);
+}
+
+int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
+{
+    enum { MOST = 64 };
+    const Group& gr = groups_[g];
+    const int k = gr.places, m = gr.count;
+    const uint8_t* place = &place_cell_[(p * groups_.size() + g) * most_places_];
+    const uint8_t* cell = key + gr.first;
+    auto cost = [&](int j, int i) -> int32_t {
+        int v = dist_[(size_t)place[j] * RB_CELLS + cell[i]];
+        return v == FAR ? (int32_t)FAR_TERM : std::min(v, (int)TERM_CAP);
+    };
+    if (k == 1) {
+        int32_t best = FAR_TERM;
+        for (int i = 0; i < m; i++)
+            best = std::min(best, cost(0, i));
+        return best;
+    }
+    if (k == 2) {
+        int32_t best = 2 * FAR_TERM;
+        for (int i = 0; i < m; i++)
+            for (int i2 = 0; i2 < m; i2++)
+                if (i != i2)
+                    best = std::min(best, cost(0, i) + cost(1, i2));
+        return best;
+    }
+    if (m >= MOST)
+        return 0;  // never on a real map; 0 is still a lower bound
+    // The Hungarian method with potentials, places as rows and marbles as columns
+    // (k <= m): exact, and k^2 m steps on a few marbles.
+    int32_t u[MOST + 1] = {0}, v[MOST + 1] = {0}, minv[MOST + 1];
+    int row_of[MOST + 1] = {0}, way[MOST + 1] = {0};
+    bool used[MOST + 1];
+    const int32_t BIG = INT32_MAX / 4;
+    for (int r = 1; r <= k; r++) {
+        row_of[0] = r;
+        int j0 = 0;
+        std::fill(minv, minv + m + 1, BIG);
+        std::fill(used, used + m + 1, false);
+        do {
+            used[j0] = true;
+            int r0 = row_of[j0], j1 = 0;
+            int32_t delta = BIG;
+            for (int j = 1; j <= m; j++) {
+                if (used[j])
+                    continue;
+                int32_t cur = cost(r0 - 1, j - 1) - u[r0] - v[j];
+                if (cur < minv[j]) {
+                    minv[j] = cur;
+                    way[j] = j0;
+                }
+                if (minv[j] < delta) {
+                    delta = minv[j];
+                    j1 = j;
+                }
+            }
+            for (int j = 0; j <= m; j++) {
+                if (used[j]) {
+                    u[row_of[j]] += delta;
+                    v[j] -= delta;
+                } else {
+                    minv[j] -= delta;
+                }
+            }
+            j0 = j1;
+        } while (row_of[j0] != 0);
+        do {
+            int j1 = way[j0];
+            row_of[j0] = row_of[j1];
+            j0 = j1;
+        } while (j0);
+    }
+    return -v[0];
+}
+
+int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
+                         const std::vector<std::vector<uint32_t>>* parts) const
+{
+    const size_t n = placement_at_.size();
+    if (!assign_ || n == 0)
+        return smallest(weak);
+    // A tighter filter first, every placement at once: per colour, the larger of the
+    // marbles' nearest places and the places' nearest marbles. The assignment is no
+    // smaller than either.
+    uint32_t* tight = tight_.data();
+    std::fill(tight, tight + stride_, 0u);
+    int16_t near[MAX_STRIDE];
+    for (size_t g = 0; g < groups_.size(); g++) {
+        const Group& gr = groups_[g];
+        uint32_t* mine = part_.data();
+        if (exact(g)) {
+            std::fill(mine, mine + stride_, 0u);
+            for (int s = gr.first; s < gr.first + gr.count; s++) {
+                const int16_t* c = costs(g, key[s]);
+                for (size_t p = 0; p < stride_; p++)
+                    mine[p] += (uint32_t)c[p];
+            }
+        } else if (parts && !(*parts)[g].empty()) {
+            mine = const_cast<uint32_t*>((*parts)[g].data());  // add_up's, read only
+        } else {
+            nearest_terms(g, key, mine);
+        }
+        if (gr.places >= 2) {
+            uint32_t* __restrict side = weak_place_.data();
+            std::fill(side, side + stride_, 0u);
+            for (int k : group_place_[g]) {
+                std::fill(near, near + stride_, (int16_t)FAR_TERM);
+                for (int s = gr.first; s < gr.first + gr.count; s++) {
+                    const int16_t* __restrict c =
+                        &place_cost_[((size_t)k * RB_CELLS + key[s]) * stride_];
+                    for (size_t p = 0; p < stride_; p++)
+                        near[p] = near[p] < c[p] ? near[p] : c[p];
+                }
+                for (size_t p = 0; p < stride_; p++)
+                    side[p] += (uint32_t)near[p];
+            }
+            for (size_t p = 0; p < stride_; p++)
+                tight[p] += std::max(mine[p], side[p]);
+            continue;
+        }
+        for (size_t p = 0; p < stride_; p++)
+            tight[p] += mine[p];
+    }
+    // The placement with the smallest filter first: its assignment is usually the best,
+    // and every placement whose filter is no smaller is passed over.
+    size_t first = 0;
+    for (size_t p = 1; p < n; p++)
+        if (tight[p] < tight[first])
+            first = p;
+    if (tight[first] >= FAR_TERM)
+        return INF;
+    auto exact_at = [&](size_t p, uint32_t best) {
+        uint32_t total = 0;
+        for (size_t g = 0; g < groups_.size() && total < best; g++)
+            total += (uint32_t)assignment(g, p, key);
+        return total;
+    };
+    uint32_t best = exact_at(first, 2 * FAR_TERM * (uint32_t)groups_.size());
+    for (size_t p = 0; p < n; p++)
+        if (tight[p] < best && p != first)
+            best = std::min(best, exact_at(p, best));
+    return best >= FAR_TERM ? INF : (int)best;
 }
 
 void Heuristic::nearest_terms(size_t g, const uint8_t* key, uint32_t* part) const
@@ -252,7 +426,7 @@ int Heuristic::estimate(const uint8_t* key) const
     if (placement_at_.empty())
         return INF;
     add_up(key, scratch_.data());
-    return smallest(scratch_.data());
+    return strongest(scratch_.data(), key);
 }
 
 void Heuristic::prepare(const uint8_t* key, Base* base) const
@@ -267,6 +441,7 @@ void Heuristic::prepare(const uint8_t* key, Base* base) const
     }
     add_up(key, base->sum.data(), &base->part);
     base->value = smallest(base->sum.data());
+    base->strong = assign_ && base->value < INF ? strongest(base->sum.data(), key, &base->part) : base->value;
 }
 
 int Heuristic::estimate_after(const Base& base, int slot, int from, int to,

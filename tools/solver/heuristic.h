@@ -1,5 +1,7 @@
 // The A* estimate: a lower bound on the moves still to be charged before the figure
-// stands, from each marble's relaxed slide distance to the figure's places.
+// stands, from the marbles' relaxed slide distances to the figure's places. Marbles of
+// one colour compete for that colour's places, so each placement costs the cheapest
+// assignment of marbles to places, colour by colour.
 #pragma once
 
 #include <stdint.h>
@@ -19,21 +21,25 @@ public:
 
     Heuristic(const RulesBoard& start, const KeyLayout& layout);
 
-    // Charges at least still needed from this state; INF for a dead state.
+    // Charges at least still needed from this state, assignment included when on; INF
+    // for a dead state.
     int estimate(const uint8_t* key) const;
 
     // A state's estimate kept per placement, so that each successor's costs one term:
-    // a move changes one marble's distances only.
+    // a move changes one marble's distances only. Successors get the weak estimate
+    // (each marble's nearest place); the state itself gets the assignment too, which a
+    // search works out once per expanded state instead of once per successor.
     struct Base {
         std::vector<uint32_t> sum;                 // per placement: all terms added up
         std::vector<std::vector<uint32_t>> part;   // per colour with more marbles than
                                                    // places: its share of sum
-        int value = INF;                           // the state's estimate
+        int value = INF;                           // the state's weak estimate
+        int strong = INF;                          // with the assignment (when on)
     };
     void prepare(const uint8_t* key, Base* base) const;
 
-    // The estimate after the marble in slot `slot` of base's state moved from cell `from`
-    // to `to`; child_key is the state after the move.
+    // The weak estimate after the marble in slot `slot` of base's state moved from cell
+    // `from` to `to`; child_key is the state after the move.
     int estimate_after(const Base& base, int slot, int from, int to,
                        const uint8_t* child_key) const;
 
@@ -43,6 +49,10 @@ public:
 
     // Figure offsets some marble could still fill (the others were dropped).
     int placements() const { return (int)placement_at_.size(); }
+
+    // Whether the assignment is worked out (else each marble counts its nearest place
+    // alone, the weaker bound); for measuring one against the other.
+    void set_assignment(bool on) { assign_ = on && competing_; }
 
 private:
     struct Group {
@@ -59,6 +69,14 @@ private:
     enum { MAX_STRIDE = (MAP_MAX_W * MAP_MAX_H + 15) / 16 * 16 };
 
     void build_distances(const RulesBoard& start);
+    // The cheapest assignment of colour g's marbles in key to its places in placement p;
+    // FAR_TERM or more when some place is out of reach.
+    int32_t assignment(size_t g, size_t p, const uint8_t* key) const;
+    // The estimate with the assignment, given every placement's weak sum: placements
+    // whose weak sum is no smaller than the best found so far are passed over.
+    // parts: the colours' shares add_up kept for this key, or null.
+    int strongest(const uint32_t* weak, const uint8_t* key,
+                  const std::vector<std::vector<uint32_t>>* parts = nullptr) const;
     bool exact(size_t g) const { return groups_[g].count == groups_[g].places; }
     const int16_t* costs(size_t g, int cell) const
     {
@@ -77,6 +95,15 @@ private:
     std::vector<Group> groups_;      // colours the figure asks for
     std::vector<int> slot_group_;    // each key slot's group, or -1 (colour not asked for)
     std::vector<int> placement_at_;  // offset cell of each kept placement
+    std::vector<uint8_t> place_cell_;  // [(p * groups + g) * most_places_ + j]: the
+                                       // board cell of colour g's j-th place in p
+    size_t most_places_ = 0;           // places of the colour with the most
+    bool competing_ = false;           // some colour has two places or more
+    bool assign_ = false;              // work out assignments
+    std::vector<std::vector<int>> group_place_;  // each colour's figure places
+    std::vector<int16_t> place_cost_;  // [(k * RB_CELLS + cell) * stride_ + p]: relaxed
+                                       // distance from cell to figure place k in p
+    mutable std::vector<uint32_t> tight_, weak_place_;  // strongest's sums
     size_t stride_ = 0;              // placements rounded up, padded with FAR_TERM
     std::vector<int16_t> cost_;      // [(g * RB_CELLS + cell) * stride_ + p]: the relaxed
                                      // distance from cell to the nearest place of g's

@@ -32,6 +32,7 @@ static const char* outcome_name(int outcome)
     case SOLVE_FOUND: return "found";
     case SOLVE_NONE: return "none";
     case SOLVE_OVER_BOUND: return "over_bound";
+    case SOLVE_TIMED_OUT: return "timed_out";
     default: return "gave_up";
     }
 }
@@ -42,6 +43,9 @@ static std::string no_answer(const LevelReport& r)
     switch (r.result.outcome) {
     case SOLVE_NONE: return "no solution";
     case SOLVE_OVER_BOUND: return format("no solution within %d moves", r.bound);
+    case SOLVE_TIMED_OUT:
+        return format("out of time after %.1f s: no solution charges fewer than %d",
+                      r.result.seconds, r.result.lower_bound);
     default:
         return format("search gave up after %llu states", (unsigned long long)r.result.stored);
     }
@@ -124,6 +128,7 @@ std::string report_json(const LevelReport& r, const std::string& set_name)
                 outcome_name(s.outcome), (unsigned long long)s.expanded,
                 (unsigned long long)s.generated, (unsigned long long)s.stored, s.seconds,
                 (unsigned long long)s.peak_bytes);
+    j += format(", \"lower_bound\": %d", s.lower_bound);
     j += format(", \"limit_type\": \"%s\", \"limit\": %d", r.limit_type == LIMIT_TIME ? "time" : "moves",
                 (int)r.file_limit);
     if (found)

@@ -5,11 +5,13 @@
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
 
+#include "deepen.h"
 #include "heuristic.h"
 #include "openlist.h"
 #include "statekey.h"
@@ -67,11 +69,17 @@ public:
           store_(layout_.key_len, word_.bytes, options.max_states),
           start_key_((size_t)layout_.key_len + KEY_SLACK)
     {
-        if (options.algo == ALGO_ASTAR)
+        if (options.algo == ALGO_ASTAR) {
             heuristic_.reset(new Heuristic(*board, layout_));
+            heuristic_->set_assignment(options.assignment);
+        }
     }
 
     SolveResult run();
+
+    // The total A* had reached when its store ran out of room and it stopped for the
+    // bounded search to go on from there; -1 when it did not.
+    int handover() const { return handover_; }
 
 private:
     static KeyLayout layout_of(const RulesBoard* board)
@@ -89,6 +97,15 @@ private:
         uint64_t hash;
     };
 
+    // The successors of one state, their keys, and the state's estimate.
+    struct Batch {
+        std::vector<Child> child;
+        std::vector<uint8_t> keys;
+        Heuristic::Base base;
+        int f = 0;  // the expanded state's total: no successor's is smaller
+        int n = 0;
+    };
+
     static int at_least_one(int h)
     {
         // The solving move itself costs one: it ends in a rest with a figure check.
@@ -98,11 +115,16 @@ private:
     {
         return heuristic_ ? at_least_one(heuristic_->estimate(key)) : 0;
     }
-    int estimate_after(const Heuristic::Base& base, const Child& c, const uint8_t* key) const
+    // A successor's estimate: the weak one, raised to what the parent's strong one
+    // leaves (an estimate falls by no more than a move's charge).
+    int estimate_after(const Batch& b, const Child& c, const uint8_t* key) const
     {
         if (!heuristic_)
             return 0;
-        return at_least_one(heuristic_->estimate_after(base, c.slot, c.from, c.to, key));
+        int h = heuristic_->estimate_after(b.base, c.slot, c.from, c.to, key);
+        if (h >= Heuristic::INF)
+            return h;
+        return std::max(at_least_one(h), b.f - c.g);
     }
     bool formed(const RulesBoard* board, const uint8_t* key) const;
     // States past the bound are never kept: the answer there is already "too many".
@@ -124,16 +146,10 @@ private:
     StateStore store_;
     std::unique_ptr<Heuristic> heuristic_;
     std::vector<uint8_t> start_key_;    // the start state's key
-    // The successors of one state, their keys, and the state's estimate.
-    struct Batch {
-        std::vector<Child> child;
-        std::vector<uint8_t> keys;
-        Heuristic::Base base;
-        int n = 0;
-    };
     Batch batch_[2];  // one being filled, the other waiting for its lookups
     OpenList open_;                     // open states by f (A*) or g (BFS)
     size_t peak_bytes_ = 0;
+    int handover_ = -1;
 
     // The best solving move found so far: from which state, which marble, which way.
     int goal_charge_ = -1;
@@ -222,14 +238,14 @@ SolveResult Search::run()
                 uint32_t old = store_.data((uint32_t)found);
                 if ((old & word_.closed) || word_.g(old) <= c.g)
                     continue;
-                int f2 = c.g + estimate_after(b.base, c, ck);
+                int f2 = c.g + estimate_after(b, c, ck);
                 if (beyond(f2, &over))
                     continue;
                 store_.set_data((uint32_t)found, c.data);
                 push(f2, (uint32_t)found);
                 continue;
             }
-            int h = estimate_after(b.base, c, ck);
+            int h = estimate_after(b, c, ck);
             if (h >= Heuristic::INF)
                 continue;  // the figure can no longer be formed from there
             if (beyond(c.g + h, &over))
@@ -244,11 +260,23 @@ SolveResult Search::run()
         }
     };
 
-    for (size_t f = (size_t)h0; f < open_.limit(); f++) {
+    // A* hands over to the bounded search at the first state it cannot keep.
+    const bool hand_over = heuristic_ != nullptr;
+    bool timed_out = false;
+    size_t f = (size_t)h0;
+    size_t reached = f;  // the layer being expanded: no solution charges less
+    for (; f < open_.limit(); f++) {
         if (goal_charge_ >= 0 && (size_t)goal_charge_ <= f)
             break;
         if (f > (size_t)dropped)
             break;
+        if (hand_over && dropped != INT_MAX)
+            break;
+        if (options_.seconds > 0 && !open_.empty(f) && since(t0) >= options_.seconds)
+            timed_out = true;
+        if (timed_out)
+            break;
+        reached = f;
         if (options_.bound >= 0 && f > (size_t)options_.bound) {
             over = true;
             break;
@@ -269,7 +297,24 @@ SolveResult Search::run()
             uint32_t data = store_.data(id);
             if (data & word_.closed)
                 continue;  // reached again more cheaply and already expanded
+            int g = word_.g(data);
+            Batch& now = batch_[filling];
+            memcpy(key.data(), store_.key(id), (size_t)len);
+            if (heuristic_) {
+                heuristic_->prepare(key.data(), &now.base);
+                // Queued by the weak estimate: with the assignment it may belong later.
+                int f_strong = g + at_least_one(now.base.strong);
+                if ((size_t)f_strong > f) {
+                    if (now.base.strong < Heuristic::INF && !beyond(f_strong, &over))
+                        push(f_strong, id);
+                    continue;
+                }
+            }
             store_.set_data(id, data | word_.closed);
+            if (options_.memory)
+                store_.set_byte_limit(options_.memory > open_.bytes()
+                                          ? options_.memory - open_.bytes()
+                                          : 0);
             if (store_.make_room(2 * batch_[0].child.size()) == StateStore::ROOM_GREW) {
                 // Every id moved: the queued ones, this state's and the goal's.
                 open_.remap([this](uint32_t* ids, size_t n) { store_.moved_ids(ids, n); });
@@ -278,16 +323,12 @@ SolveResult Search::run()
                     goal_state_ = store_.moved_id(goal_state_);
                 store_.finish_grow();
             }
-            int g = word_.g(data);
-            memcpy(key.data(), store_.key(id), (size_t)len);
             key_apply(layout_, board_set ? cur.data() : nullptr, key.data(), &board);
             memcpy(cur.data(), key.data(), (size_t)len);
             board_set = true;
             r.expanded++;
 
-            Batch& now = batch_[filling];
-            if (heuristic_)
-                heuristic_->prepare(key.data(), &now.base);
+            now.f = (int)f;
             // The move that would take back the one this state was reached by.
             int back_from = (data & word_.crumbled) ? -1 : key[word_.slot(data)];
             int back_to = word_.from(data);
@@ -346,13 +387,20 @@ SolveResult Search::run()
                 look_up();  // what it drops still decides whether the answer is proven
                 break;
             }
-            if ((r.expanded & 0xffff) == 0) {
+            if (hand_over && dropped != INT_MAX && (goal_charge_ < 0 || goal_charge_ > dropped))
+                break;
+            if ((r.expanded & 0x3fff) == 0) {
                 note_memory();
                 double t = since(t0);
+                if (options_.seconds > 0 && t >= options_.seconds) {
+                    timed_out = true;
+                    break;
+                }
                 if (options_.progress && t - last_line >= 1.0) {
                     fprintf(stderr,
-                            "progress: %llu states stored, %llu generated, %.0f generated/s\n",
-                            (unsigned long long)store_.count(), (unsigned long long)r.generated,
+                            "progress: f %d, %llu states stored, %.0f MB, %.0f generated/s\n",
+                            (int)f, (unsigned long long)store_.count(),
+                            (double)(store_.bytes() + open_.bytes()) / (1024.0 * 1024.0),
                             (double)(r.generated - last_generated) / (t - last_line));
                     last_line = t;
                     last_generated = r.generated;
@@ -364,7 +412,8 @@ SolveResult Search::run()
     note_memory();
 
     r.stored = store_.count();
-    if (goal_charge_ >= 0 && goal_charge_ <= dropped) {
+    r.lower_bound = (int)std::min(reached, (size_t)INT_MAX);
+    if (goal_charge_ >= 0 && goal_charge_ <= dropped && !timed_out) {
         r.outcome = SOLVE_FOUND;
         r.optimal = goal_charge_;
         if (!read_solution(&r)) {
@@ -372,8 +421,12 @@ SolveResult Search::run()
             r.outcome = SOLVE_GAVE_UP;
             r.optimal = -1;
         }
+    } else if (timed_out) {
+        r.outcome = SOLVE_TIMED_OUT;
     } else if (dropped != INT_MAX) {
         r.outcome = SOLVE_GAVE_UP;  // a dearer solution, if any, is not proven optimal
+        if (hand_over)
+            handover_ = std::min((int)reached, dropped);
     } else if (over) {
         r.outcome = SOLVE_OVER_BOUND;
     } else {
@@ -438,10 +491,38 @@ bool Search::read_solution(SolveResult* r)
 }
 }  // namespace
 
+uint64_t solver_default_memory()
+{
+    long pages = sysconf(_SC_AVPHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0)
+        return 1ull << 30;
+    return (uint64_t)pages * (uint64_t)page / 2;
+}
+
 SolveResult solve_board(const RulesBoard* board, const SolveOptions& options)
 {
-    Search search(board, options);
-    return search.run();
+    SolveOptions o = options;
+    if (!o.memory)
+        o.memory = solver_default_memory();
+    o.threads = std::max(1, o.threads);
+    SolveResult r;
+    int from;
+    {
+        Search search(board, o);
+        r = search.run();
+        from = search.handover();
+    }  // A*'s memory is given back before the bounded search takes its own
+    if (from < 0)
+        return r;
+    Clock::time_point t0 = Clock::now();
+    double left = o.seconds > 0 ? o.seconds - r.seconds : 0;
+    if (o.seconds > 0 && left <= 0) {
+        r.outcome = SOLVE_TIMED_OUT;
+        return r;
+    }
+    deepen_board(board, o, from, left, &r);
+    r.seconds += since(t0);
+    return r;
 }
 
 SolveResult solve_level(const Level* level, const SolveOptions& options)

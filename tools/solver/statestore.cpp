@@ -154,6 +154,8 @@ int StateStore::make_room(uint64_t n)
     uint64_t slots = slots_ + slots_ / 2;
     while (room_of(slots) < count_ + n)
         slots += slots / 2;
+    if (slots * (uint64_t)slot_len_ + table_.size() > max_bytes_)
+        return ROOM_FULL;
     PageBuffer fresh;
     if (!make_table(&fresh, slots))
         return ROOM_FULL;

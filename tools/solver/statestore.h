@@ -84,6 +84,10 @@ public:
         __builtin_memcpy(slot(id) + key_len_, &w, (size_t)data_len_);
     }
 
+    // The table may not grow beyond this many bytes, its old copy during growth
+    // included.
+    void set_byte_limit(uint64_t bytes) { max_bytes_ = bytes; }
+
     uint64_t count() const { return count_; }
     int key_len() const { return key_len_; }
 
@@ -111,6 +115,7 @@ private:
     uint32_t data_mask_;    // its bits
     int slot_len_;          // bytes of a slot: key and data word
     uint64_t max_states_;
+    uint64_t max_bytes_ = UINT64_MAX;
     uint64_t count_ = 0;    // states stored
     uint64_t slots_ = 0;    // slots in the table
     uint64_t room_ = 0;     // states the table takes before it must grow

@@ -1,0 +1,522 @@
+// Iterative deepening with a transposition table: each pass searches depth first every
+// state whose total stays within the pass's bound. The table keeps, per state, the
+// cheapest charges it was entered with in this pass (a state entered again no cheaper is
+// passed over: its subtree was or is being searched with at least as much to spend) and
+// the lower bound its last full search proved, which later passes use as its estimate.
+// Threads share the table and take the subtrees below the first few moves in turn.
+#include "deepen.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <limits.h>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "heuristic.h"
+#include "statekey.h"
+#include "statestore.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum {
+    WAYS = 4,                 // entries of a bucket, one of which a new state replaces
+    STRIPES = 1 << 12,        // locks, each guarding every STRIPES-th bucket
+    MAX_DEPTH = 1000,         // moves on one path; a longer one ends the search
+    MAX_TOTAL = 250,          // charges a table entry counts
+    SUBTREES_PER_THREAD = 64  // roots of the threads' searches, per thread
+};
+
+// Every entry: the key, then the charges it was entered with, the pass it was entered in,
+// the lower bound proven on the charges still needed, and how much work its search took
+// (log2 of the states below it, plus one; 0 marks an empty entry).
+class Table {
+public:
+    Table(int key_len, size_t bytes) : key_len_(key_len), entry_len_(key_len + 4)
+    {
+        size_t bucket = (size_t)entry_len_ * WAYS;
+        buckets_ = std::max<size_t>(1, bytes / bucket);
+        PageBuffer b(buckets_ * bucket);
+        mem_.swap(b);
+        if (!mem_.data())
+            buckets_ = 0;
+    }
+    bool ok() const { return buckets_ > 0; }
+    size_t bytes() const { return mem_.size(); }
+    uint64_t used() const { return used_.load(std::memory_order_relaxed); }
+
+    // Enters the state in the pass with charges g. True when it was entered in this pass
+    // with no more charges (pass it over); *learned gets its proven bound either way.
+    bool enter(const uint8_t* key, uint64_t hash, int g, int pass, int* learned)
+    {
+        size_t b = bucket_of(hash);
+        Lock lock(this, b);
+        uint8_t* e = find(key, b);
+        if (!e) {
+            e = victim(b);
+            if (!e[key_len_ + 3])
+                used_.fetch_add(1, std::memory_order_relaxed);
+            memcpy(e, key, (size_t)key_len_);
+            e[key_len_ + 2] = 0;
+            e[key_len_ + 3] = 1;
+        } else if (e[key_len_ + 1] == (uint8_t)pass && e[key_len_] <= g) {
+            *learned = e[key_len_ + 2];
+            return true;
+        }
+        e[key_len_] = (uint8_t)g;
+        e[key_len_ + 1] = (uint8_t)pass;
+        *learned = e[key_len_ + 2];
+        return false;
+    }
+
+    // After a full search of the state: no solution from it charges fewer than bound.
+    void learn(const uint8_t* key, uint64_t hash, int bound, int work)
+    {
+        size_t b = bucket_of(hash);
+        Lock lock(this, b);
+        uint8_t* e = find(key, b);
+        if (!e)
+            return;  // replaced meanwhile
+        e[key_len_ + 2] = (uint8_t)std::max<int>(e[key_len_ + 2], std::min(bound, 255));
+        e[key_len_ + 3] = (uint8_t)std::max<int>(e[key_len_ + 3], std::min(work, 255));
+    }
+
+private:
+    struct Lock {
+        Lock(Table* t, size_t bucket) : flag(t->locks_[bucket % STRIPES])
+        {
+            while (flag.exchange(true, std::memory_order_acquire))
+                while (flag.load(std::memory_order_relaxed))
+                    __builtin_ia32_pause();
+        }
+        ~Lock() { flag.store(false, std::memory_order_release); }
+        std::atomic<bool>& flag;
+    };
+    size_t bucket_of(uint64_t hash) const
+    {
+        return (size_t)(((unsigned __int128)hash * buckets_) >> 64);
+    }
+    uint8_t* entry(size_t b, int way) const
+    {
+        return mem_.data() + (b * WAYS + (size_t)way) * (size_t)entry_len_;
+    }
+    uint8_t* find(const uint8_t* key, size_t b) const
+    {
+        for (int w = 0; w < WAYS; w++) {
+            uint8_t* e = entry(b, w);
+            if (e[key_len_ + 3] && memcmp(e, key, (size_t)key_len_) == 0)
+                return e;
+        }
+        return nullptr;
+    }
+    // The entry a new state takes: an empty one, else the one whose search was cheapest
+    // to do again.
+    uint8_t* victim(size_t b) const
+    {
+        uint8_t* best = entry(b, 0);
+        for (int w = 0; w < WAYS; w++) {
+            uint8_t* e = entry(b, w);
+            if (e[key_len_ + 3] < best[key_len_ + 3])
+                best = e;
+        }
+        return best;
+    }
+
+    int key_len_, entry_len_;
+    size_t buckets_ = 0;
+    PageBuffer mem_;
+    std::atomic<bool> locks_[STRIPES] = {};
+    std::atomic<uint64_t> used_{0};
+};
+
+// What every thread of one search shares.
+struct Shared {
+    const RulesBoard* start;
+    KeyLayout layout;
+    std::unique_ptr<Table> table;
+    std::unique_ptr<StateStore> hasher;  // only its hash
+    int pass = 0;
+    int bound = 0;  // the pass's bound on the total
+    Clock::time_point deadline;
+    bool timed = false;
+    std::atomic<bool> stop{false};   // out of time, or a path too long
+    std::atomic<bool> found{false};
+    std::atomic<bool> too_deep{false};
+    std::mutex result_lock;
+    std::vector<SolveStep> solution;
+    int solution_charge = -1;
+    std::atomic<uint64_t> expanded{0}, generated{0};
+};
+
+// A root of a thread's search: a state below the start and the moves to it.
+struct Subtree {
+    std::vector<uint8_t> key;
+    int g, h;
+    std::vector<SolveStep> path;
+};
+
+class Worker {
+public:
+    explicit Worker(Shared* s)
+        : s_(*s),
+          board_(*s->start),
+          heuristic_(*s->start, s->layout),
+          len_(s->layout.key_len),
+          keys_((size_t)(MAX_DEPTH + 1) * ((size_t)len_ + KEY_SLACK)),
+          bases_(MAX_DEPTH + 1)
+    {
+    }
+
+    Heuristic& heuristic() { return heuristic_; }
+
+    // The next pass's bound: the smallest total that went beyond this one's.
+    int next() const { return next_; }
+    void reset_next() { next_ = INT_MAX; }
+
+    // The first few moves from the start, breadth first, until there are enough roots;
+    // a solution among them is recorded. Returns the roots.
+    std::vector<Subtree> split(int want);
+
+    // Searches below one root.
+    void search(const Subtree& root)
+    {
+        key_apply(s_.layout, nullptr, root.key.data(), &board_);
+        path_ = root.path;
+        memcpy(key_at(0), root.key.data(), (size_t)len_);
+        dfs(0, root.g, root.h);
+        flush();
+    }
+
+    void flush()
+    {
+        s_.expanded += expanded_;
+        s_.generated += generated_;
+        expanded_ = generated_ = 0;
+    }
+
+private:
+    uint8_t* key_at(int depth) { return &keys_[(size_t)depth * ((size_t)len_ + KEY_SLACK)]; }
+    static int at_least_one(int h) { return h == 0 ? 1 : h; }
+    void beyond(int f)
+    {
+        if (f > s_.bound)
+            next_ = std::min(next_, f);
+    }
+    bool formed(const uint8_t* key) const;
+    // Is the key at this depth one of the path's before it? A move that charges nothing
+    // could otherwise go round in a circle for ever once the table has forgotten it.
+    bool on_path(int depth)
+    {
+        const uint8_t* k = key_at(depth);
+        for (int d = depth - 1; d >= 0; d--)
+            if (memcmp(key_at(d), k, (size_t)len_) == 0)
+                return true;
+        return false;
+    }
+    void record(int charge)
+    {
+        std::lock_guard<std::mutex> lock(s_.result_lock);
+        if (s_.solution_charge < 0 || charge < s_.solution_charge) {
+            s_.solution = path_;
+            s_.solution_charge = charge;
+        }
+        s_.found = true;
+    }
+    int dfs(int depth, int g, int h_weak);
+
+    Shared& s_;
+    RulesBoard board_;
+    Heuristic heuristic_;
+    int len_;
+    std::vector<uint8_t> keys_;          // the key at each depth of the path
+    std::vector<Heuristic::Base> bases_;  // the estimate at each depth
+    std::vector<SolveStep> path_;
+    int next_ = INT_MAX;
+    uint64_t expanded_ = 0, generated_ = 0;
+};
+
+bool Worker::formed(const uint8_t* key) const
+{
+    const RulesBoard* b = &board_;
+    if (b->fig_places == 0)
+        return rules_board_figure_formed(b, nullptr);
+    const KeyLayout& l = s_.layout;
+    int colour = b->fig_colour[0];
+    for (size_t g = 0; g + 1 < l.group_start.size(); g++) {
+        if (l.slot_colour[l.group_start[g]] != colour)
+            continue;
+        for (int s = l.group_start[g]; s < l.group_start[g + 1]; s++)
+            if (rules_board_figure_at(b, key[s] - b->fig_delta[0]))
+                return true;
+    }
+    return false;
+}
+
+// Returns a lower bound on the charges of any solution through the state at this depth
+// (entered with charges g), or the solution's charges once one is recorded.
+int Worker::dfs(int depth, int g, int h_weak)
+{
+    if (s_.stop.load(std::memory_order_relaxed) || s_.found.load(std::memory_order_relaxed))
+        return INT_MAX;
+    if (depth >= MAX_DEPTH) {
+        s_.too_deep = true;
+        s_.stop = true;
+        return INT_MAX;
+    }
+    const uint8_t* key = key_at(depth);
+    uint64_t hash = s_.hasher->hash(key);
+    int learned = 0;
+    if (s_.table->enter(key, hash, g, s_.pass, &learned))
+        return g + std::max(h_weak, learned);  // searched already, no cheaper
+    expanded_++;
+    if ((expanded_ & 0x3fff) == 0) {
+        flush();
+        if (s_.timed && Clock::now() >= s_.deadline)
+            s_.stop = true;
+    }
+    Heuristic::Base& base = bases_[(size_t)depth];
+    heuristic_.prepare(key, &base);
+    if (base.strong >= Heuristic::INF) {
+        s_.table->learn(key, hash, 255, 1);
+        return INT_MAX;
+    }
+    int h = std::max({at_least_one(base.strong), learned, h_weak});
+    if (g + h > s_.bound) {
+        beyond(g + h);
+        s_.table->learn(key, hash, h, 1);
+        return g + h;
+    }
+    uint64_t before = expanded_ + s_.expanded.load(std::memory_order_relaxed);
+    int best = INT_MAX;
+    uint8_t* ck = key_at(depth + 1);
+    for (int s = 0; s < s_.layout.marbles; s++) {
+        int from = key[s];
+        for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
+            MoveResult m;
+            if (rules_board_move(&board_, from, dir, &m) != MOVE_DONE)
+                continue;
+            generated_++;
+            int g2 = g + m.charge;
+            key_after_slot_move(s_.layout, key, s, m, ck);
+            SolveStep step = {rules_board_x(from), rules_board_y(from), dir};
+            if (rules_rest_checks_figure(m.stop_kind) && formed(ck)) {
+                rules_board_unmove(&board_, &m);
+                if (g2 <= s_.bound) {
+                    path_.push_back(step);
+                    record(g2);
+                    path_.pop_back();
+                    return g2;
+                }
+                beyond(g2);
+                best = std::min(best, g2);
+                continue;
+            }
+            int hw = heuristic_.estimate_after(base, s, m.from, m.to, ck);
+            if (hw >= Heuristic::INF || (m.charge == 0 && on_path(depth + 1))) {
+                rules_board_unmove(&board_, &m);
+                continue;
+            }
+            // An estimate falls by no more than a move's charge.
+            hw = std::max(at_least_one(hw), h - m.charge);
+            if (g2 + hw > s_.bound || g2 > MAX_TOTAL) {
+                rules_board_unmove(&board_, &m);
+                beyond(g2 + hw);
+                best = std::min(best, g2 + hw);
+                continue;
+            }
+            path_.push_back(step);
+            int r = dfs(depth + 1, g2, hw);
+            path_.pop_back();
+            rules_board_unmove(&board_, &m);
+            if (s_.found.load(std::memory_order_relaxed))
+                return r;
+            if (s_.stop.load(std::memory_order_relaxed))
+                return INT_MAX;
+            best = std::min(best, r);
+        }
+    }
+    if (best != INT_MAX) {
+        uint64_t work = expanded_ + s_.expanded.load(std::memory_order_relaxed) - before;
+        int log = 1;
+        while (work >>= 1)
+            log++;
+        s_.table->learn(key, hash, best - g, log);
+    } else {
+        s_.table->learn(key, hash, 255, 1);  // every move leads nowhere
+    }
+    return best;
+}
+
+std::vector<Subtree> Worker::split(int want)
+{
+    std::vector<Subtree> layer(1);
+    layer[0].key.assign((size_t)len_ + KEY_SLACK, 0);
+    key_encode(s_.layout, s_.start, layer[0].key.data());
+    layer[0].g = 0;
+    layer[0].h = at_least_one(heuristic_.estimate(layer[0].key.data()));
+    if (layer[0].h >= Heuristic::INF)
+        return {};
+    if (layer[0].g + layer[0].h > s_.bound) {
+        beyond(layer[0].h);
+        return {};
+    }
+    for (int depth = 0; depth < 4 && (int)layer.size() < want; depth++) {
+        std::vector<Subtree> next;
+        for (const Subtree& t : layer) {
+            key_apply(s_.layout, nullptr, t.key.data(), &board_);
+            Heuristic::Base base;
+            heuristic_.prepare(t.key.data(), &base);
+            for (int s = 0; s < s_.layout.marbles; s++) {
+                int from = t.key[s];
+                for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
+                    MoveResult m;
+                    if (rules_board_move(&board_, from, dir, &m) != MOVE_DONE)
+                        continue;
+                    Subtree c;
+                    c.key.assign((size_t)len_ + KEY_SLACK, 0);
+                    key_after_slot_move(s_.layout, t.key.data(), s, m, c.key.data());
+                    c.g = t.g + m.charge;
+                    c.path = t.path;
+                    c.path.push_back({rules_board_x(from), rules_board_y(from), dir});
+                    bool done = rules_rest_checks_figure(m.stop_kind) && formed(c.key.data());
+                    int hw = done ? 0 : heuristic_.estimate_after(base, s, m.from, m.to,
+                                                                 c.key.data());
+                    rules_board_unmove(&board_, &m);
+                    if (done) {
+                        if (c.g <= s_.bound) {
+                            path_ = c.path;
+                            record(c.g);
+                            return {};
+                        }
+                        beyond(c.g);
+                        continue;
+                    }
+                    if (hw >= Heuristic::INF)
+                        continue;
+                    c.h = std::max(at_least_one(hw), t.h - m.charge);
+                    if (c.g + c.h > s_.bound) {
+                        beyond(c.g + c.h);
+                        continue;
+                    }
+                    next.push_back(std::move(c));
+                }
+            }
+        }
+        layer.swap(next);
+    }
+    return layer;
+}
+
+}  // namespace
+
+void deepen_board(const RulesBoard* board, const SolveOptions& options, int lower_bound,
+                  double seconds_left, SolveResult* result)
+{
+    Shared s;
+    s.start = board;
+    key_layout_init(&s.layout, board);
+    // No more entries than A* was allowed states.
+    uint64_t entry = (uint64_t)s.layout.key_len + 4;
+    uint64_t bytes = options.memory;
+    if (options.max_states < bytes / entry)
+        bytes = std::max<uint64_t>(options.max_states * entry, entry * WAYS);
+    s.table.reset(new Table(s.layout.key_len, (size_t)bytes));
+    s.hasher.reset(new StateStore(s.layout.key_len, 3, 1));
+    s.timed = seconds_left > 0;
+    s.deadline = Clock::now() + std::chrono::microseconds((int64_t)(seconds_left * 1e6));
+    result->steps.clear();
+    result->optimal = -1;
+    if (!s.table->ok()) {
+        result->outcome = SOLVE_GAVE_UP;
+        return;
+    }
+    int threads = std::max(1, options.threads);
+    std::vector<std::unique_ptr<Worker>> workers;
+    for (int i = 0; i < threads; i++) {
+        workers.emplace_back(new Worker(&s));
+        workers.back()->heuristic().set_assignment(options.assignment);
+    }
+    s.bound = std::max(lower_bound, 1);
+    Clock::time_point started = Clock::now();
+    double last_line = 0;
+    for (int pass = 1;; pass = pass % 255 + 1) {
+        if (s.timed && Clock::now() >= s.deadline) {
+            result->lower_bound = std::max(result->lower_bound, s.bound);
+            result->outcome = SOLVE_TIMED_OUT;
+            break;
+        }
+        if (options.bound >= 0 && s.bound > options.bound) {
+            result->outcome = SOLVE_OVER_BOUND;
+            break;
+        }
+        if (s.bound > MAX_TOTAL) {
+            result->outcome = SOLVE_GAVE_UP;
+            break;
+        }
+        result->lower_bound = std::max(result->lower_bound, s.bound);
+        s.pass = pass;
+        for (auto& w : workers)
+            w->reset_next();
+        std::vector<Subtree> roots =
+            workers[0]->split(threads > 1 ? threads * SUBTREES_PER_THREAD : 1);
+        std::atomic<size_t> taken{0};
+        auto work = [&](Worker* w) {
+            for (size_t i; (i = taken.fetch_add(1)) < roots.size();) {
+                if (s.stop || s.found)
+                    break;
+                w->search(roots[i]);
+            }
+        };
+        if (threads == 1) {
+            work(workers[0].get());
+        } else {
+            std::vector<std::thread> pool;
+            for (int i = 0; i < threads; i++)
+                pool.emplace_back(work, workers[(size_t)i].get());
+            for (std::thread& t : pool)
+                t.join();
+        }
+        int next = INT_MAX;
+        for (auto& w : workers)
+            next = std::min(next, w->next());
+        double t = std::chrono::duration<double>(Clock::now() - started).count();
+        if (options.progress && t - last_line >= 1.0) {
+            last_line = t;
+            double rate = t > 0 ? (double)s.generated.load() / t : 0;
+            fprintf(stderr,
+                    "progress: f %d, %llu states stored, %.0f MB, %.0f generated/s\n",
+                    s.bound, (unsigned long long)s.table->used(),
+                    (double)s.table->bytes() / (1024.0 * 1024.0), rate);
+        }
+        if (s.found) {
+            result->outcome = SOLVE_FOUND;
+            result->optimal = s.solution_charge;
+            result->steps = s.solution;
+            result->lower_bound = s.solution_charge;
+            break;
+        }
+        if (s.too_deep) {
+            result->outcome = SOLVE_GAVE_UP;
+            break;
+        }
+        if (s.stop) {
+            result->outcome = SOLVE_TIMED_OUT;
+            break;
+        }
+        if (next == INT_MAX) {
+            result->outcome = SOLVE_NONE;
+            break;
+        }
+        s.bound = next;
+    }
+    result->expanded += s.expanded;
+    result->generated += s.generated;
+    result->stored = std::max<uint64_t>(result->stored, s.table->used());
+    result->peak_bytes = std::max(result->peak_bytes, s.table->bytes());
+}
