@@ -54,7 +54,7 @@ static int font_tables(Font* font)
     memset(font->present, 0, sizeof(font->present));
     for (int i = 0; i < font->count; i++)
         font->present[font->first + i] = 1;
-    return font->present[' '] ? 0 : 1;
+    return font->present[(int)' '] ? 0 : 1;
 }
 
 // Reads the trailer at the end of the file: widths, then count, then first.

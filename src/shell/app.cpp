@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <SDL.h>
 
@@ -12,6 +13,9 @@
 #include "leveldata/catalogue.h"
 
 #include "core/globals.h"
+#include "game/loop.h"
+#include "game/setup.h"
+#include "graphics/fade.h"
 #include "menu/manager.h"
 #include "menu/tree.h"
 #include "platform/platform.h"
@@ -35,6 +39,30 @@ static void find_install_dir(void)
     }
 }
 
+// Without a display SDL 1.2 falls back to drawing into the text terminal (caca, aalib);
+// unless a driver was asked for by name, no display means no game.
+static int sdl_init_on_display(Uint32 flags)
+{
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    if (driver && driver[0])
+        return SDL_Init(flags);
+    const char* x11 = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !x11[0]) && (!wayland || !wayland[0])) {
+        SDL_SetError("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        return -1;
+    }
+    if (SDL_Init(flags) < 0)
+        return -1;
+    char name[32];
+    if (SDL_VideoDriverName(name, sizeof(name)) && (!strcmp(name, "caca") || !strcmp(name, "aalib"))) {
+        SDL_Quit();
+        SDL_SetError("no display (cannot open display '%s')", x11 && x11[0] ? x11 : wayland);
+        return -1;
+    }
+    return 0;
+}
+
 // A SIGTERM or SIGINT before SDL has put its handlers in place would end the process
 // on the spot, without shutdown and saves: such signals wait until SDL turns them into
 // a quit event.
@@ -49,7 +77,7 @@ static void hold_quit_signals(int hold)
 
 static void start_sdl(void)
 {
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
+    if (sdl_init_on_display(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
         fprintf(stderr, "ERR: sdl_init: %s", SDL_GetError());
         exit(1);
     }
@@ -121,6 +149,22 @@ static void startup(void)
     keep_running = 1;
 }
 
+// "Start": a whole game, then the menu again. A set that is not played has shown the
+// menu already.
+static void play_game(void)
+{
+    if (!game_start())
+        return;
+    game_run();
+    // Closing the window must not wait for a fade.
+    if (!quit_requested && Config.dim_effect)
+        sdl_fade_out();
+    game_free();
+    if (cursor_default)
+        SDL_SetCursor(cursor_default);
+    MM_Shw(1);
+}
+
 // Acts on an action code of the menu manager.
 static void run_action(int code)
 {
@@ -129,7 +173,7 @@ static void run_action(int code)
         keep_running = 0;
         break;
     case MM_START:
-        // No game can be played yet: "Start" leaves the player in the menu.
+        play_game();
         break;
     case MM_BEST:
         M_Shw(menu_manager.current_menu);
