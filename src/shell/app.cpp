@@ -176,7 +176,7 @@ static void run_action(int code)
         play_game();
         break;
     case MM_BEST:
-        M_Shw(menu_manager.current_menu);
+        M_Rfr(menu_manager.current_menu);
         sdl_flush_rects();
         prf_show_best();
         break;
@@ -200,7 +200,6 @@ static void menu_loop(void)
     for (;;) {
         if (quit_requested)
             break;
-        M_Hd(menu_manager.current_menu);
         SDL_Event event;
         if (SDL_PollEvent(&event))
             handle_event(&event);
@@ -213,7 +212,8 @@ static void menu_loop(void)
             delta = 1;
         }
         M_Upd(menu_manager.current_menu, delta);
-        M_Shw(menu_manager.current_menu);
+        // Only what changed is drawn and sent: the menu left alone costs nothing.
+        M_Rfr(menu_manager.current_menu);
         sdl_flush_rects();
         SDL_Delay(5);
         if (!keep_running)
