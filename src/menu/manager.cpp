@@ -103,22 +103,23 @@ void MM_Shw(int unused)
     sdl_flush_rects();
 }
 
-// Puts the background back over a rectangle and queues it.
-static void restore(int left, int top, int width, int height)
+// Puts the background back over a rectangle, queued when asked.
+static void erase(int left, int top, int width, int height, bool queue)
 {
     if (width <= 0 || height <= 0)
         return;
     ssur_dest(screen, left, top, width, height);
     ssur_source(menu_manager.title_image, left, top);
     ssur_blit();
-    sdl_add_rect(left, top, width, height);
+    if (queue)
+        sdl_add_rect(left, top, width, height);
 }
 
 void M_Hd(Menu* menu)
 {
     for (DynNode* e = menu->entries.head.next; e != &menu->entries.tail; e = e->next) {
         MenuEntry* entry = (MenuEntry*)e->item;
-        restore(entry->left, entry->top, entry->width, entry->height);
+        erase(entry->left, entry->top, entry->width, entry->height, true);
         entry->shown.on = 0;
     }
     if (menu_manager.shown_menu == menu)
@@ -212,8 +213,8 @@ void M_Rfr(Menu* menu)
         for (DynNode* e = old->entries.head.next; e != &old->entries.tail; e = e->next) {
             MenuEntry* entry = (MenuEntry*)e->item;
             if (entry->shown.on)
-                restore(entry->shown.left, entry->shown.top, entry->shown.width,
-                        entry->shown.height);
+                erase(entry->shown.left, entry->shown.top, entry->shown.width,
+                      entry->shown.height, true);
         }
         forget_shown(old);
     }
@@ -224,12 +225,15 @@ void M_Rfr(Menu* menu)
         EntryLook now = look_of(menu, entry);
         if (same_look(entry->shown, now))
             continue;
-        // Lines never overlap: erasing one leaves the others as they are.
-        if (entry->shown.on)
-            restore(entry->shown.left, entry->shown.top, entry->shown.width,
-                    entry->shown.height);
+        // Lines never overlap: erasing one leaves the others as they are. The drawing
+        // queues the new rectangle; the old one only where it differs.
+        const EntryLook& was = entry->shown;
+        if (was.on)
+            erase(was.left, was.top, was.width, was.height,
+                  !now.on || was.left != now.left || was.top != now.top ||
+                      was.width != now.width || was.height != now.height);
         if (now.on)
-            restore(now.left, now.top, now.width, now.height);
+            erase(now.left, now.top, now.width, now.height, false);
         draw_entry(entry, now);
         entry->shown = now;
     }
