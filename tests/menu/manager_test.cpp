@@ -412,6 +412,16 @@ TEST_F(RefreshTest, NothingChangedQueuesNothing)
     sdl_flush_rects();
     M_Rfr(main_menu);
     EXPECT_EQ(sdl_rect_count(), 0);
+
+    // Another menu in its place, then a caption as wide as before: drawn again.
+    menu_manager.current_menu = options;
+    M_Rfr(options);
+    EXPECT_GT(sdl_rect_count(), 0);
+    sdl_flush_rects();
+    Config.volume = 3;
+    M_Rfr(options);
+    EXPECT_EQ(sdl_rect_count(), 1);
+    sdl_flush_rects();
 }
 
 }  // namespace
