@@ -228,10 +228,10 @@ void M_Rfr(Menu* menu)
         // Lines never overlap: erasing one leaves the others as they are. The drawing
         // queues the new rectangle; the old one only where it differs.
         const EntryLook& was = entry->shown;
-        if (was.on)
-            erase(was.left, was.top, was.width, was.height,
-                  !now.on || was.left != now.left || was.top != now.top ||
-                      was.width != now.width || was.height != now.height);
+        bool moved = !now.on || was.left != now.left || was.top != now.top ||
+                     was.width != now.width || was.height != now.height;
+        if (was.on && moved)
+            erase(was.left, was.top, was.width, was.height, true);
         if (now.on)
             erase(now.left, now.top, now.width, now.height, false);
         draw_entry(entry, now);
