@@ -75,9 +75,12 @@ static void hold_quit_signals(int hold)
     sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, NULL);
 }
 
+// No timer subsystem: the game only reads the tick count and waits, which SDL does without
+// it, and SDL 1.2's timer subsystem runs a thread that wakes every millisecond, which
+// costs about one per cent of a core while the game waits for the player.
 static void start_sdl(void)
 {
-    if (sdl_init_on_display(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
+    if (sdl_init_on_display(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
         fprintf(stderr, "ERR: sdl_init: %s", SDL_GetError());
         exit(1);
     }
