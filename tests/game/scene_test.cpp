@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "game/gamestate.h"
 #include "game/particles.h"
+#include "game/setup.h"
 #include "game_fixture.h"
 #include "leveldata/levelset.h"
 #include "shell/config.h"
@@ -68,6 +69,7 @@ Pictures play_busy(bool full)
     scene_full_redraw = full;
     // Both runs start alike: the tile clocks run on from game to game, and the fragments
     // fly by rand.
+    game_free();
     game_state_start_values();
     srand(7);
 
