@@ -1,6 +1,7 @@
 // One pass of the game loop without its wait and its event: advance everything by 5 ms,
 // draw, flush. On the shipped level with the most animated tiles, drawn by changes
-// (argument 0) or whole (argument 1).
+// (argument 0), whole from background (argument 1), or as the loop drew before it drew
+// by changes: every moving thing erased and drawn again in every pass (argument 2).
 #include <benchmark/benchmark.h>
 
 #include "bench.h"
@@ -120,8 +121,35 @@ void keep_busy(int* turn)
                         game.board_y + cell_h * (game.level->map_h / 2), 4);
 }
 
-int pass(void)
+enum { BY_CHANGES = 0, WHOLE = 1, EVERY_PASS = 2 };
+
+void erase_moving(void)
 {
+    board_erase_marble();
+    board_erase_frame();
+    panel_erase_time();
+    panel_erase_status();
+    particles_erase();
+    banner_erase();
+}
+
+void draw_moving(void)
+{
+    board_draw_anim_tiles();
+    board_draw_marble();
+    if (!game.level_solved) {
+        board_draw_frame();
+        panel_draw_time();
+        panel_draw_status();
+        particles_draw();
+        banner_draw();
+    }
+}
+
+int pass(int mode)
+{
+    if (mode == EVERY_PASS)
+        erase_moving();
     if (Config.animations)
         anim_tick(PASS_MS);
     marble_update(PASS_MS);
@@ -131,7 +159,10 @@ int pass(void)
     game.play_ms += PASS_MS;
     limits_clock_charge(PASS_MS);
     panel_hover();
-    scene_draw();
+    if (mode == EVERY_PASS)
+        draw_moving();
+    else
+        scene_draw();
     int rects = sdl_rect_count();
     sdl_flush_rects();
     sdl_clear_rects();
@@ -141,14 +172,14 @@ int pass(void)
 void BM_GamePassMovingMarble(benchmark::State& state)
 {
     start_game();
-    scene_full_redraw = state.range(0) != 0;
+    scene_full_redraw = state.range(0) == WHOLE;
     set_level_up();
     select_a_marble();
     int turn = 0;
     long rects = 0;
     for (auto _ : state) {
         keep_busy(&turn);
-        rects += pass();
+        rects += pass((int)state.range(0));
     }
     state.counters["rects"] = benchmark::Counter((double)rects, benchmark::Counter::kAvgIterations);
     state.counters["tiles"] = game.anim_tile_count;
@@ -156,21 +187,21 @@ void BM_GamePassMovingMarble(benchmark::State& state)
     particles_clear();
     game_free();
 }
-BENCHMARK(BM_GamePassMovingMarble)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GamePassMovingMarble)->Arg(BY_CHANGES)->Arg(WHOLE)->Arg(EVERY_PASS)->Unit(benchmark::kMicrosecond);
 
 void BM_GamePassIdle(benchmark::State& state)
 {
     start_game();
-    scene_full_redraw = state.range(0) != 0;
+    scene_full_redraw = state.range(0) == WHOLE;
     set_level_up();
     long rects = 0;
     for (auto _ : state)
-        rects += pass();
+        rects += pass((int)state.range(0));
     state.counters["rects"] = benchmark::Counter((double)rects, benchmark::Counter::kAvgIterations);
     state.counters["tiles"] = game.anim_tile_count;
     scene_full_redraw = false;
     game_free();
 }
-BENCHMARK(BM_GamePassIdle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GamePassIdle)->Arg(BY_CHANGES)->Arg(WHOLE)->Arg(EVERY_PASS)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
