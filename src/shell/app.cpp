@@ -22,6 +22,7 @@
 #include "profiles/best.h"
 #include "profiles/profile.h"
 #include "shell/config.h"
+#include "shell/display.h"
 #include "shell/resources.h"
 #include "shell/video.h"
 
@@ -231,10 +232,8 @@ static void shutdown(void)
     prf_save();                          // 6. the profiles
     prf_free_names();                    // 7. the menu's option list
     dl_clear(&profiles);                 // 8.
-    if (screen) {                        // 9. the screen surface
-        SDL_FreeSurface(screen);
-        screen = NULL;
-    }
+    disp_release();                      // 9. the picture (the video surface is SDL's)
+    screen = NULL;
     printf("Bye, bye!\n");               // 10.
 }
 

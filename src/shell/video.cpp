@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "graphics/surface.h"
 #include "shell/config.h"
+#include "shell/display.h"
 
 static SDL_Rect rects[MAX_RECTS];  // rectangles to update at the next flush
 static int rect_count = 0;         // MAX_RECTS means: the whole screen
@@ -53,24 +54,20 @@ int sdl_setvideomode(int width, int height, int depth, Uint32 flags)
     // The icon and the mode both need SDL's video driver.
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)
         mode_failed();
-    if (screen)
-        SDL_FreeSurface(screen);
-    else
+    // The display layer replaces (and frees) the picture of the last mode.
+    if (!screen)
         load_icon();
     // The handheld always ran full screen; on the desktop the setting decides.
-    if (Config.fullscreen)
-        flags |= SDL_FULLSCREEN;
-    else
-        flags &= ~(Uint32)SDL_FULLSCREEN;
-    int bpp = SDL_VideoModeOK(width, height, 16, flags);
-    if (bpp == 0) {
+    (void)flags;
+    bool fullscreen = Config.fullscreen != 0;
+    DispGeometry g = disp_geometry(width, height, fullscreen);
+    // The check only warns: the picture is 16 bits whatever depth the display answers.
+    if (SDL_VideoModeOK(g.out_w, g.out_h, 16, fullscreen ? SDL_FULLSCREEN : 0) == 0)
         fprintf(stderr,
                 "ERR: SDL_VideoModeOK says mode %ix%ix%i is invalid...\n"
                 "trying to emulate with 16 bits depth\n",
-                width, height, 16);
-        bpp = 16;
-    }
-    screen = SDL_SetVideoMode(width, height, bpp, flags);
+                g.out_w, g.out_h, 16);
+    screen = disp_set_mode(width, height, fullscreen);
     if (!screen)
         mode_failed();
     return 0;
@@ -124,11 +121,12 @@ void sdl_add_rect(int x, int y, int w, int h)
 
 void sdl_flush_rects(void)
 {
+    // The display layer scales the rectangles when the window is larger than the picture.
     if (screen) {
         if (rect_count == MAX_RECTS)
-            SDL_UpdateRect(screen, 0, 0, screen->w, screen->h);
+            disp_update_all();
         else if (rect_count > 0)
-            SDL_UpdateRects(screen, rect_count, rects);
+            disp_update_rects(rect_count, rects);
     }
     rect_count = 0;
 }
