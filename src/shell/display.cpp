@@ -18,6 +18,7 @@ static int picture_h = 0;
 static int wanted_scale = 0;        // the window's factor from the command line; 0: fitting
 static int desk_w = 0;              // the desktop's size before the first mode; 0: unknown
 static int desk_h = 0;
+static int desk_bpp = 0;            // the desktop's bits per pixel; 0: unknown
 static bool desk_known = false;     // the desktop was read (or set by a test)
 
 void disp_set_scale(int scale)
@@ -29,6 +30,7 @@ void disp_set_desktop(int w, int h)
 {
     desk_w = w > 0 ? w : 0;
     desk_h = h > 0 ? h : 0;
+    desk_bpp = 0;
     desk_known = true;
 }
 
@@ -42,6 +44,8 @@ static void read_desktop(void)
         disp_set_desktop(info->current_w, info->current_h);
     else
         disp_set_desktop(0, 0);
+    if (info && info->vfmt)
+        desk_bpp = info->vfmt->BitsPerPixel;
 }
 
 int disp_fit_scale(int w, int h, int dw, int dh, bool roomy)
@@ -66,6 +70,8 @@ DispGeometry disp_geometry(int w, int h, bool fullscreen)
         // A desktop smaller than the picture needs a mode of the picture's size.
         if (desk_w >= w && desk_h >= h && w > 0 && h > 0) {
             g.scale = disp_fit_scale(w, h, desk_w, desk_h, false);
+            if (wanted_scale > 0 && wanted_scale < g.scale)
+                g.scale = wanted_scale;
             g.out_w = desk_w;
             g.out_h = desk_h;
             g.off_x = (desk_w - w * g.scale) / 2;
@@ -92,9 +98,13 @@ SDL_Surface* disp_set_mode(int w, int h, bool fullscreen)
     }
     DispGeometry g = disp_geometry(w, h, fullscreen);
     Uint32 flags = fullscreen ? SDL_FULLSCREEN : 0;
-    // Always 16 bits: every drawing and every pixel test reads the picture as 16-bit,
-    // whatever depth the display prefers.
-    video = SDL_SetVideoMode(g.out_w, g.out_h, 16, flags);
+    // The picture is always 16 bits: every drawing and every pixel test reads it so,
+    // whatever depth the display prefers. Shown as it is, the video surface is the
+    // picture; scaled, the display surface takes the desktop's own depth where we can
+    // write it, so SDL needs no second copy to convert it.
+    bool direct = g.scale == 1 && g.off_x == 0 && g.off_y == 0 && g.out_w == w && g.out_h == h;
+    int bpp = !direct && desk_bpp == 32 ? 32 : 16;
+    video = SDL_SetVideoMode(g.out_w, g.out_h, bpp, flags);
     if (!video)
         return NULL;
     picture_w = w;
@@ -102,8 +112,7 @@ SDL_Surface* disp_set_mode(int w, int h, bool fullscreen)
     geo = g;
     geo.out_w = video->w;
     geo.out_h = video->h;
-    if (g.scale == 1 && g.off_x == 0 && g.off_y == 0 && video->w == w && video->h == h &&
-        video->format->BitsPerPixel == 16)
+    if (direct && video->w == w && video->h == h && video->format->BitsPerPixel == 16)
         return video;
     shadow = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
     if (!shadow) {
@@ -151,11 +160,45 @@ static bool clip_source(SDL_Surface* picture, SDL_Rect* r, SDL_Surface* dst, int
     return true;
 }
 
-static Uint32 convert(Uint16 v, const SDL_PixelFormat* from, const SDL_PixelFormat* to)
+// A 16-bit pixel of one format in another, one table per channel: SDL's own mapping of
+// each channel, OR-ed as SDL_MapRGB does, at three lookups a pixel.
+struct Converter {
+    Uint32 r[256], g[256], b[256];
+    Uint32 rmask, gmask, bmask;
+    Uint8 rshift, gshift, bshift;
+};
+
+static void fill_channel(Uint32* table, Uint32 mask, Uint8 shift, const SDL_PixelFormat* from,
+                         const SDL_PixelFormat* to, int channel)
 {
-    Uint8 r, g, b;
-    SDL_GetRGB(v, const_cast<SDL_PixelFormat*>(from), &r, &g, &b);
-    return SDL_MapRGB(const_cast<SDL_PixelFormat*>(to), r, g, b);
+    Uint32 top = (mask >> shift) & 0xFF;
+    for (Uint32 i = 0; i <= top; i++) {
+        Uint8 c[3];
+        SDL_GetRGB(i << shift, const_cast<SDL_PixelFormat*>(from), &c[0], &c[1], &c[2]);
+        Uint8 rgb[3] = {0, 0, 0};
+        rgb[channel] = c[channel];
+        table[i] = SDL_MapRGB(const_cast<SDL_PixelFormat*>(to), rgb[0], rgb[1], rgb[2]);
+    }
+}
+
+static void converter_init(Converter* cv, const SDL_PixelFormat* from, const SDL_PixelFormat* to)
+{
+    cv->rmask = from->Rmask;
+    cv->gmask = from->Gmask;
+    cv->bmask = from->Bmask;
+    cv->rshift = from->Rshift;
+    cv->gshift = from->Gshift;
+    cv->bshift = from->Bshift;
+    fill_channel(cv->r, from->Rmask, from->Rshift, from, to, 0);
+    fill_channel(cv->g, from->Gmask, from->Gshift, from, to, 1);
+    fill_channel(cv->b, from->Bmask, from->Bshift, from, to, 2);
+}
+
+static inline Uint32 convert(const Converter* cv, Uint32 v)
+{
+    return cv->r[((v & cv->rmask) >> cv->rshift) & 0xFF] |
+           cv->g[((v & cv->gmask) >> cv->gshift) & 0xFF] |
+           cv->b[((v & cv->bmask) >> cv->bshift) & 0xFF];
 }
 
 SDL_Rect disp_scale_rect(SDL_Surface* picture, SDL_Rect r, SDL_Surface* dst, int scale,
@@ -171,6 +214,9 @@ SDL_Rect disp_scale_rect(SDL_Surface* picture, SDL_Rect r, SDL_Surface* dst, int
     const SDL_PixelFormat* df = dst->format;
     bool same = bpp == 2 && pf->Rmask == df->Rmask && pf->Gmask == df->Gmask &&
                 pf->Bmask == df->Bmask;
+    static Converter cv;  // filled per call: a few hundred mappings, no allocation
+    if (!same)
+        converter_init(&cv, pf, df);
     if (SDL_MUSTLOCK(dst) && SDL_LockSurface(dst) < 0)
         return none;
     int dx0 = off_x + c[0] * scale;
@@ -178,17 +224,19 @@ SDL_Rect disp_scale_rect(SDL_Surface* picture, SDL_Rect r, SDL_Surface* dst, int
     for (int y = c[1]; y < c[1] + c[3]; y++) {
         const Uint16* src = (const Uint16*)((const Uint8*)picture->pixels + y * picture->pitch) + c[0];
         Uint8* first = (Uint8*)dst->pixels + (off_y + y * scale) * dst->pitch + dx0 * bpp;
-        if (bpp == 2) {
+        if (same && scale == 1) {
+            memcpy(first, src, (size_t)row_bytes);
+        } else if (bpp == 2) {
             Uint16* d = (Uint16*)first;
             for (int x = 0; x < c[2]; x++) {
-                Uint16 v = same ? src[x] : (Uint16)convert(src[x], pf, df);
+                Uint16 v = same ? src[x] : (Uint16)convert(&cv, src[x]);
                 for (int k = 0; k < scale; k++)
                     *d++ = v;
             }
         } else {
             Uint32* d = (Uint32*)first;
             for (int x = 0; x < c[2]; x++) {
-                Uint32 v = convert(src[x], pf, df);
+                Uint32 v = convert(&cv, src[x]);
                 for (int k = 0; k < scale; k++)
                     *d++ = v;
             }
