@@ -9,11 +9,13 @@
 #include "graphics/surface.h"
 #include "shell/config.h"
 #include "shell/display.h"
+#include "shell/wmicon.h"
 
 static SDL_Rect rects[MAX_RECTS];  // rectangles to update at the next flush
 static int rect_count = 0;         // MAX_RECTS means: the whole screen
 static SDL_Surface* icon = NULL;   // window icon, loaded once for the whole run
 static int icon_tried = 0;         // the icon file was looked for already
+static int icon_set_on_window = 0; // the modern icon property was written
 
 // The window icon must be set before the first mode; a missing file is skipped silently.
 static void load_icon(void)
@@ -67,9 +69,15 @@ int sdl_setvideomode(int width, int height, int depth, Uint32 flags)
                 "ERR: SDL_VideoModeOK says mode %ix%ix%i is invalid...\n"
                 "trying to emulate with 16 bits depth\n",
                 g.out_w, g.out_h, 16);
+    bool first = !icon_set_on_window;
     screen = disp_set_mode(width, height, fullscreen);
     if (!screen)
         mode_failed();
+    // The window exists from the first mode on and stays for the run.
+    if (first) {
+        icon_set_on_window = 1;
+        wmicon_set(icon);
+    }
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/config.h"
+#include "shell/wmicon.h"
 
 #include "core/globals.h"
 #include "support/testutil.h"
@@ -202,4 +203,31 @@ TEST_F(VideoTest, CapabilitiesAreSevenLines)
               "Video Memory: " + std::to_string(SDL_GetVideoInfo()->video_mem) + "\n"
               "------\n");
     EXPECT_EQ(c.err, "");
+}
+
+// The values of the window manager's icon property: size, then ARGB, white see-through.
+TEST_F(VideoTest, ModernIconValuesAreTheIconsPixelsWithItsKeySeeThrough)
+{
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 3, 2, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+    const Uint8 colours[6][3] = {{255, 255, 255}, {255, 0, 0}, {0, 128, 255},
+                                 {1, 2, 3},       {255, 255, 254}, {255, 255, 255}};
+    for (int i = 0; i < 6; i++) {
+        SDL_Rect px = {(Sint16)(i % 3), (Sint16)(i / 3), 1, 1};
+        SDL_FillRect(s, &px, SDL_MapRGB(s->format, colours[i][0], colours[i][1], colours[i][2]));
+    }
+    SDL_SetColorKey(s, SDL_SRCCOLORKEY, SDL_MapRGB(s->format, 255, 255, 255));
+    unsigned long values[8];
+    ASSERT_EQ(wmicon_pixels(s, values, 8), 8);
+    const unsigned long expected[8] = {3, 2, 0x00FFFFFF, 0xFFFF0000, 0xFF0080FF,
+                                       0xFF010203, 0xFFFFFFFE, 0x00FFFFFF};
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(values[i], expected[i]) << i;
+    EXPECT_EQ(wmicon_pixels(s, values, 7), 0);  // no room: nothing written
+    EXPECT_EQ(wmicon_pixels(NULL, values, 8), 0);
+    SDL_FreeSurface(s);
+    // Without an X11 window (the dummy driver) the property is simply not written.
+    sdl_setvideomode(64, 48, 16, 0);
+    SDL_Surface* icon = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 4, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+    EXPECT_EQ(wmicon_set(icon), 0);
+    SDL_FreeSurface(icon);
 }
