@@ -39,13 +39,24 @@ int wmicon_pixels(SDL_Surface* icon, unsigned long* out, int size)
     return n;
 }
 
+// A refused request must not end the game, as Xlib's own handler would.
+static int ignore_x_error(Display* display, XErrorEvent* error)
+{
+    (void)display;
+    (void)error;
+    return 0;
+}
+
 int wmicon_set(SDL_Surface* icon)
 {
     if (!icon)
         return 0;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+    // SDL 1.2 names the managed window; the compatibility library leaves it 0 and
+    // writes the property itself through SDL 2.
+    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display ||
+        !info.info.x11.wmwindow)
         return 0;
     int size = 2 + icon->w * icon->h;
     // Format 32 properties are arrays of long, whatever the size of long.
@@ -58,9 +69,12 @@ int wmicon_set(SDL_Surface* icon)
         if (info.info.x11.lock_func)
             info.info.x11.lock_func();
         Atom property = XInternAtom(display, "_NET_WM_ICON", False);
+        XSync(display, False);
+        int (*old_handler)(Display*, XErrorEvent*) = XSetErrorHandler(ignore_x_error);
         XChangeProperty(display, info.info.x11.wmwindow, property, XA_CARDINAL, 32,
                         PropModeReplace, (const unsigned char*)values, n);
-        XFlush(display);
+        XSync(display, False);
+        XSetErrorHandler(old_handler);
         if (info.info.x11.unlock_func)
             info.info.x11.unlock_func();
     }
