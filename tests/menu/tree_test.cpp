@@ -371,3 +371,50 @@ TEST_F(TreeWithStaleLevelsetTest, StartsOnTheFirstLevelSet)
 }
 
 }  // namespace
+
+namespace {
+
+// Level-set files named as nobody should: 255 bytes, bytes that are not UTF-8, shell
+// characters. The menu shows each cut to its option field and still switches.
+const std::string kLongName(255, 'L');
+const std::string kOddName = "odd\xff\xfe\x80name";
+const std::string kShellName = "-rf $(touch x) `y` 'q' \"d\" & | > * \\";
+
+class TreeWithHostileNamesTest : public TreeTest {
+protected:
+    void SetUp() override
+    {
+        make_dirs(dir.path() + "/levels");
+        for (const std::string& name : {kLongName, kOddName, kShellName})
+            write_file(dir.path() + "/levels/" + name, "");
+        TreeTest::SetUp();
+    }
+};
+
+TEST_F(TreeWithHostileNamesTest, CutsNamesToTheirFieldAndStillSwitches)
+{
+    const std::vector<std::string> shown_names = {
+        kShellName.substr(0, ME_NAME_SIZE - 1), kLongName.substr(0, ME_NAME_SIZE - 1),
+        "classic", "extra", kOddName};
+    go_to({"New Game"});
+    MenuEntry* levelset = entry_at(NEW_GAME, 3);
+    EXPECT_EQ(options_of(levelset), shown_names);
+    for (int i = 0; i < 12 && shown()->current != levelset; i++)
+        key_down(SDLK_DOWN);
+    ASSERT_EQ(shown()->current, levelset);
+    // Right walks every set in listing order and wraps; Left goes back past the start.
+    for (int step = 0; step <= 5; step++) {
+        SCOPED_TRACE(step);
+        frame();
+        EXPECT_EQ(Config.levelset_index, step % 5);
+        EXPECT_EQ(std::string(levelset->caption), "Levelset: " + shown_names[step % 5]);
+        key_down(SDLK_RIGHT);
+    }
+    key_down(SDLK_LEFT);
+    key_down(SDLK_LEFT);
+    frame();
+    EXPECT_EQ(Config.levelset_index, 4);
+    EXPECT_EQ(std::string(levelset->caption), "Levelset: " + kOddName);
+}
+
+}  // namespace
