@@ -370,6 +370,40 @@ TEST_F(TreeWithStaleLevelsetTest, StartsOnTheFirstLevelSet)
               (std::vector<std::string>{"classic", "extra"}));
 }
 
+// The title says where an installed game keeps its licence, wherever it was installed.
+TEST(LicenceLine, NamesTheDocumentsFolderOfTheInstallOrTheFilesBeside)
+{
+    TempDir dir;
+    const std::string home = dir.path() + "/home/ann";
+    make_dirs(home + "/.local/lib/pellix");
+    make_dirs(home + "/.local/share/doc/pellix");
+    make_dirs(dir.path() + "/usr/lib/pellix");
+    make_dirs(dir.path() + "/usr/share/doc/pellix");
+    make_dirs(dir.path() + "/opt/lib/pellix");  // installed without its documents
+    const std::string words = "Free software (GPL-3.0-or-later): ";
+    struct Case {
+        std::string exe_dir, home, line;
+    } cases[] = {
+        {home + "/.local/lib/pellix", home, words + "~/.local/share/doc/pellix"},
+        {home + "/.local/lib/pellix", home + "/", words + "~/.local/share/doc/pellix"},
+        {dir.path() + "/usr/lib/pellix", home, words + dir.path() + "/usr/share/doc/pellix"},
+        // A home that is only a prefix of the folder's name is not the home.
+        {home + "/.local/lib/pellix", home.substr(0, home.size() - 1), words + home + "/.local/share/doc/pellix"},
+        {dir.path() + "/usr/lib/pellix", "", words + dir.path() + "/usr/share/doc/pellix"},
+        {dir.path() + "/opt/lib/pellix", home, words + "see README and LICENSE"},
+        {dir.path() + "/build", home, words + "see README and LICENSE"},
+        {"/lib/pellix", home, words + "see README and LICENSE"},
+    };
+    for (const Case& c : cases) {
+        char line[400];
+        menu_licence_line(c.exe_dir.c_str(), c.home.c_str(), line, sizeof(line));
+        EXPECT_EQ(line, c.line) << c.exe_dir << " with home " << c.home;
+    }
+    char tiny[12];
+    menu_licence_line((home + "/.local/lib/pellix").c_str(), home.c_str(), tiny, sizeof(tiny));
+    EXPECT_STREQ(tiny, "Free softwa");
+}
+
 }  // namespace
 
 namespace {
