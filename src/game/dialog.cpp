@@ -18,6 +18,7 @@
 #include "shell/config.h"
 #include "shell/resources.h"
 #include "shell/video.h"
+#include "shell/display.h"
 
 // One open question: the picture under it and where the pointer was last seen.
 struct Question {
@@ -64,7 +65,7 @@ static void show_centred(const char* text)
 {
     clear_screen();
     write_text(screen->w / 2, screen->h / 2, SFNT_HCENTER | SFNT_VCENTER, text);
-    SDL_UpdateRect(screen, 0, 0, 0, 0);
+    disp_update_all();
 }
 
 static void show_cursor(SDL_Cursor* cursor)
@@ -130,7 +131,7 @@ static bool wait_answer(Question* q, const AnswerKeys* keys, bool remember_motio
 // fade_on_yes fades the black question screen out and the caller builds the next screen.
 static bool ask(Question* q, const AnswerKeys* keys, bool remember_motion, bool fade_on_yes)
 {
-    SDL_UpdateRect(screen, 0, 0, 0, 0);
+    disp_update_all();
     sound_play(snd_click);
     bool yes = wait_answer(q, keys, remember_motion);
     sound_play(snd_click);

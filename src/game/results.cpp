@@ -14,6 +14,7 @@
 #include "profiles/profile.h"
 #include "shell/resources.h"
 #include "shell/video.h"
+#include "shell/display.h"
 
 enum {
     LABEL_X = 200,
@@ -147,7 +148,7 @@ void results_show(float level_bonus, float move_bonus)
     write_label(LEVEL_Y, "Level Bonus:");
     write_label(MOVE_Y, "Move Bonus:");
     write_label(TOTAL_Y, "Total Score:");
-    SDL_UpdateRect(screen, 0, 0, 0, 0);
+    disp_update_all();
 
     ResultsCount count;
     results_count_start(&count, level_bonus, move_bonus,

@@ -25,6 +25,7 @@
 #include "shell/config.h"
 #include "shell/resources.h"
 #include "shell/video.h"
+#include "shell/display.h"
 
 // The greatest total score of all profiles, 0 when none is above 0.
 static int best_total_score(void)
@@ -112,7 +113,7 @@ void game_level_init(int c, int l)
         if (Config.dim_effect)
             sdl_fade_in();
         else
-            SDL_UpdateRect(screen, 0, 0, 0, 0);
+            disp_update_all();
     }
 
     // 9. The clock starts after the fade-in, so the fade is not charged to the level.

@@ -3,6 +3,7 @@
 
 #include "core/globals.h"
 #include "graphics/surface.h"
+#include "shell/display.h"
 
 enum {
     FADE_FRAMES = 9,     // frames of one effect
@@ -32,7 +33,7 @@ static void fade_frame(SDL_Surface* copy, int level)
     ssur_dest(screen, 0, 0, screen->w, screen->h);
     ssur_source(copy, 0, 0);
     ssur_alpha_blit(level);
-    SDL_UpdateRect(screen, 0, 0, 0, 0);
+    disp_update_all();
     SDL_Delay(FADE_DELAY_MS);
 }
 
@@ -45,7 +46,7 @@ void sdl_fade_out(void)
     for (int i = 0; i < FADE_FRAMES; i++)
         fade_frame(copy, i * FADE_STEP);
     fill_black();
-    SDL_UpdateRect(screen, 0, 0, 0, 0);
+    disp_update_all();
     SDL_FreeSurface(copy);
 }
 
@@ -60,6 +61,6 @@ void sdl_fade_in(void)
     ssur_dest(screen, 0, 0, screen->w, screen->h);
     ssur_source(copy, 0, 0);
     ssur_blit();
-    SDL_UpdateRect(screen, 0, 0, 0, 0);
+    disp_update_all();
     SDL_FreeSurface(copy);
 }

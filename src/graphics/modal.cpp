@@ -7,6 +7,7 @@
 #include "graphics/fade.h"
 #include "graphics/surface.h"
 #include "shell/config.h"
+#include "shell/display.h"
 
 SDL_Surface* modal_save(void)
 {
@@ -25,7 +26,7 @@ void modal_show(void)
     if (Config.dim_effect)
         sdl_fade_in();
     else if (screen)
-        SDL_UpdateRect(screen, 0, 0, 0, 0);
+        disp_update_all();
 }
 
 void modal_discard_input(void)
@@ -80,7 +81,7 @@ void modal_put_back(SDL_Surface* saved)
 {
     copy_back(saved);
     if (screen)
-        SDL_UpdateRect(screen, 0, 0, 0, 0);
+        disp_update_all();
     modal_drop(saved);
 }
 

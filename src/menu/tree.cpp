@@ -9,6 +9,7 @@
 #include "audio/sound.h"
 #include "core/globals.h"
 #include "graphics/font.h"
+#include "graphics/modal.h"
 #include "graphics/surface.h"
 #include "leveldata/catalogue.h"
 #include "menu/manager.h"
@@ -16,6 +17,7 @@
 #include "platform/platform.h"
 #include "profiles/profile.h"
 #include "shell/config.h"
+#include "shell/video.h"
 
 // The "Profile:" switches whose option lists follow the profile list.
 static MenuEntry* profile_entry_game = NULL;    // in New Game
@@ -39,6 +41,16 @@ void cb_sound(void)
 void cb_volume(void)
 {
     sound_set_volume();
+}
+
+// The mode follows the setting at once, as the game's F key does; the picture stays.
+void cb_fullscreen(void)
+{
+    if (!screen)
+        return;
+    SDL_Surface* saved = modal_save();
+    sdl_setvideomode(screen->w, screen->h, 16, 0);
+    modal_put_back(saved);
 }
 
 // After the profile list changed: all three switches offer it anew, at the first profile.
@@ -240,7 +252,8 @@ void menu_build(void)
     M_Add(delete_confirm, ME_CrtSub("No", delete_profile));
 
     M_Add(graphics, ME_CrtToggle("Animations:", &Config.animations, "Off", "On"));
-    M_Add(graphics, ME_CrtToggle("Fullscreen:", &Config.fullscreen, "Off", "On"));
+    M_Add(graphics, with_callback(ME_CrtToggle("Fullscreen:", &Config.fullscreen, "Off", "On"),
+                                  cb_fullscreen));
     M_Add(graphics, ME_CrtToggle("Dim Effect:", &Config.dim_effect, "Off", "On"));
     add_separator(graphics);
     M_Add(graphics, ME_CrtSub("Back", options));

@@ -16,6 +16,7 @@ void menu_licence_line(const char* exe_dir, const char* home, char* out, size_t 
 // Entry callbacks, called by the manager after the entry was used.
 void cb_sound(void);           // "Sound: " applies sound on / off
 void cb_volume(void);          // "Volume: " applies the volume
+void cb_fullscreen(void);      // "Fullscreen:" sets the mode again at once
 void cb_profile_create(void);  // "Yes" under "Create Profile"
 void cb_profile_clear(void);   // "Yes" under "Clear Profile"
 void cb_profile_delete(void);  // "Yes" under "Delete Profile"

@@ -16,6 +16,7 @@
 #include "menu/manager.h"
 #include "profiles/profile.h"
 #include "shell/config.h"
+#include "shell/display.h"
 
 int prf_rank_best(BestRow rows[BEST_MAX_ROWS])
 {
@@ -96,7 +97,7 @@ void prf_show_best(void)
     modal_show();
 
     prf_draw_best(rows, count);
-    SDL_UpdateRect(screen, 0, 0, 0, 0);
+    disp_update_all();
 
     modal_wait_release(true);
     modal_restore(saved);

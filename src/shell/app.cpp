@@ -23,12 +23,14 @@
 #include "profiles/best.h"
 #include "profiles/profile.h"
 #include "shell/config.h"
+#include "shell/display.h"
+#include "shell/options.h"
 #include "shell/resources.h"
 #include "shell/video.h"
 
-static int keep_running = 0;  // the menu loop goes on while this is set
-
-static const char* const version_text = "1.0";
+static int keep_running = 0;      // the menu loop goes on while this is set
+static Options run_options = {-1, 0};  // the command line's choices for this run
+static int stored_fullscreen = 0;  // the configuration's full-screen setting as read
 
 static void find_install_dir(void)
 {
@@ -40,8 +42,9 @@ static void find_install_dir(void)
     }
 }
 
-// Without a display SDL 1.2 falls back to drawing into the text terminal (caca, aalib);
-// unless a driver was asked for by name, no display means no game.
+// Without a display SDL falls back to drawing into the text terminal (caca, aalib), to
+// the console's frame buffer or, on SDL 2 underneath, to nothing at all; unless a driver
+// was asked for by name, only a window system's driver will do.
 static int sdl_init_on_display(Uint32 flags)
 {
     const char* driver = getenv("SDL_VIDEODRIVER");
@@ -56,7 +59,8 @@ static int sdl_init_on_display(Uint32 flags)
     if (SDL_Init(flags) < 0)
         return -1;
     char name[32];
-    if (SDL_VideoDriverName(name, sizeof(name)) && (!strcmp(name, "caca") || !strcmp(name, "aalib"))) {
+    if (!SDL_VideoDriverName(name, sizeof(name)) ||
+        (strcmp(name, "x11") != 0 && strcmp(name, "wayland") != 0)) {
         SDL_Quit();
         SDL_SetError("no display (cannot open display '%s')", x11 && x11[0] ? x11 : wayland);
         return -1;
@@ -78,21 +82,27 @@ static void hold_quit_signals(int hold)
 
 // No timer subsystem: the game only reads the tick count and waits, which SDL does without
 // it, and SDL 1.2's timer subsystem runs a thread that wakes every millisecond, which
-// costs about one per cent of a core while the game waits for the player.
+// costs about one per cent of a core while the game waits for the player. Audio is
+// started on its own: where SDL cannot start it the game runs silently (the mixer
+// reports it), as it does where SDL leaves the failure to the mixer.
 static void start_sdl(void)
 {
-    if (sdl_init_on_display(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
+    if (sdl_init_on_display(SDL_INIT_VIDEO) < 0) {
         fprintf(stderr, "ERR: sdl_init: %s", SDL_GetError());
         exit(1);
     }
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
     SDL_EnableUNICODE(1);
+    // Pointer events reach every loop in picture coordinates. Set before anything is
+    // queued: setting a filter drops the pending events.
+    SDL_SetEventFilter(disp_event_filter);
     atexit(SDL_Quit);
 }
 
 static void set_caption(void)
 {
     char caption[64];
-    snprintf(caption, sizeof(caption), "Pellix %s", version_text);
+    snprintf(caption, sizeof(caption), "Pellix %s", opt_version);
     SDL_WM_SetCaption(caption, NULL);
 }
 
@@ -126,10 +136,18 @@ static void startup(void)
     start_sdl();                         // 5, 6. SDL with timer, audio, video; Unicode keys
     hold_quit_signals(0);                // SDL's handlers queue a quit from here on
     set_caption();                       // 7. window caption
+    disp_set_scale(run_options.scale);
+    if (run_options.fullscreen >= 0)
+        Config.fullscreen = run_options.fullscreen;
     sdl_setvideomode(512, 384, 16, 0);   // 8. a first window until the menu sets its mode
     sdl_print_caps();
     cfg_set_dir();                       // 9. configuration
     cfg_load();
+    // The command line decides for this run; the stored setting stays unless the
+    // player switches during the run.
+    stored_fullscreen = Config.fullscreen;
+    if (run_options.fullscreen >= 0)
+        Config.fullscreen = run_options.fullscreen;
     load_profiles();                     // 10. profiles
     find_level_sets();                   // 11. level-set files
     audio_open();                        // 12. sound, or a silent run
@@ -218,20 +236,22 @@ static void shutdown(void)
     MM_Dst();                            // 1. menus, their images, fonts and click
     res_free();                          // 2. shared resources
     audio_close();                       // 3. after every chunk is freed
+    if (run_options.fullscreen >= 0 && Config.fullscreen == run_options.fullscreen)
+        Config.fullscreen = stored_fullscreen;
     cfg_save();                          // 4. the configuration
     levelset_free_names();               // 5.
     prf_save();                          // 6. the profiles
     prf_free_names();                    // 7. the menu's option list
     dl_clear(&profiles);                 // 8.
-    if (screen) {                        // 9. the screen surface
-        SDL_FreeSurface(screen);
-        screen = NULL;
-    }
+    disp_release();                      // 9. the picture (the video surface is SDL's)
+    screen = NULL;
     printf("Bye, bye!\n");               // 10.
 }
 
-int app_run(void)
+int app_run(const Options* options)
 {
+    if (options)
+        run_options = *options;
     startup();
     menu_loop();
     shutdown();

@@ -8,12 +8,15 @@
 #include "platform/platform.h"
 #include "graphics/surface.h"
 #include "shell/config.h"
+#include "shell/display.h"
+#include "shell/wmicon.h"
 
 static SDL_Rect rects[MAX_RECTS];  // rectangles to update at the next flush
 static int rect_count = 0;         // MAX_RECTS means: the whole screen
 static SDL_Surface* icon = NULL;   // window icon, loaded once for the whole run
 static int icon_tried = 0;         // the icon file was looked for already
 static FlushObserver flush_observer = NULL;  // told what each flush sends; tests only
+static int icon_set_on_window = 0; // the modern icon property was written
 
 // The window icon must be set before the first mode; a missing file is skipped silently.
 static void load_icon(void)
@@ -54,26 +57,28 @@ int sdl_setvideomode(int width, int height, int depth, Uint32 flags)
     // The icon and the mode both need SDL's video driver.
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)
         mode_failed();
-    if (screen)
-        SDL_FreeSurface(screen);
-    else
+    // The display layer replaces (and frees) the picture of the last mode.
+    if (!screen)
         load_icon();
     // The handheld always ran full screen; on the desktop the setting decides.
-    if (Config.fullscreen)
-        flags |= SDL_FULLSCREEN;
-    else
-        flags &= ~(Uint32)SDL_FULLSCREEN;
-    int bpp = SDL_VideoModeOK(width, height, 16, flags);
-    if (bpp == 0) {
+    (void)flags;
+    bool fullscreen = Config.fullscreen != 0;
+    DispGeometry g = disp_geometry(width, height, fullscreen);
+    // The check only warns: the picture is 16 bits whatever depth the display answers.
+    if (SDL_VideoModeOK(g.out_w, g.out_h, 16, fullscreen ? SDL_FULLSCREEN : 0) == 0)
         fprintf(stderr,
                 "ERR: SDL_VideoModeOK says mode %ix%ix%i is invalid...\n"
                 "trying to emulate with 16 bits depth\n",
-                width, height, 16);
-        bpp = 16;
-    }
-    screen = SDL_SetVideoMode(width, height, bpp, flags);
+                g.out_w, g.out_h, 16);
+    bool first = !icon_set_on_window;
+    screen = disp_set_mode(width, height, fullscreen);
     if (!screen)
         mode_failed();
+    // The window exists from the first mode on and stays for the run.
+    if (first) {
+        icon_set_on_window = 1;
+        wmicon_set(icon);
+    }
     return 0;
 }
 
@@ -125,14 +130,15 @@ void sdl_add_rect(int x, int y, int w, int h)
 
 void sdl_flush_rects(void)
 {
+    // The display layer scales the rectangles when the window is larger than the picture.
     if (screen) {
         if (rect_count == MAX_RECTS) {
-            SDL_UpdateRect(screen, 0, 0, screen->w, screen->h);
+            disp_update_all();
             SDL_Rect whole = {0, 0, (Uint16)screen->w, (Uint16)screen->h};
             if (flush_observer)
                 flush_observer(&whole, 1);
         } else if (rect_count > 0) {
-            SDL_UpdateRects(screen, rect_count, rects);
+            disp_update_rects(rect_count, rects);
             if (flush_observer)
                 flush_observer(rects, rect_count);
         }

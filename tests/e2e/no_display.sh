@@ -19,7 +19,9 @@ run_without_display() {
     timeout 30 "$game" >"$work/out" 2>"$work/err"
   local rc=$?
   [[ $rc -eq 1 ]] || fail "$*: exit code $rc"
-  [[ "$(cat "$work/err")" == "ERR: sdl_init: no display ($reason)" ]] || fail "$*: not the no-display line"
+  # The last line is ours; a library may have complained before it (SDL 2's Wayland
+  # backend does, under the compatibility library).
+  [[ "$(tail -n 1 "$work/err")" == "ERR: sdl_init: no display ($reason)" ]] || fail "$*: not the no-display line"
 }
 
 unset_reason="neither DISPLAY nor WAYLAND_DISPLAY is set"

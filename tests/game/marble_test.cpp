@@ -105,7 +105,7 @@ TEST_F(MarbleTest, DeselectingPutsTheMarbleBackAndForgetsTheUndoPoint)
               colour_of(game.background, marble_rgb(0, 0)));
     EXPECT_EQ(game.undo_x, -1);
     EXPECT_EQ(game.undo_y, -1);
-    EXPECT_EQ(cursor(), "default");
+    EXPECT_CURSOR("default");
     marble_undo();
     EXPECT_FALSE(game.sel_active);
     EXPECT_EQ(level.map[3][1].marble, 0);
@@ -228,7 +228,7 @@ TEST_F(MarbleTest, MarbleRollsAtPointFifteenPixelsPerMillisecondAndLandsExactly)
     move(DIR_RIGHT);
     EXPECT_EQ(game.target_x, cell_px(7));
     EXPECT_EQ(game.target_y, cell_py(1));
-    EXPECT_EQ(cursor(), "busy");
+    EXPECT_CURSOR("busy");
     float x0 = game.marble_x;
     ASSERT_TRUE(marble_update(100));
     EXPECT_FLOAT_EQ(game.marble_x, x0 + 15);
@@ -425,22 +425,22 @@ TEST_F(MarbleTest, PointerShowsWhatATapWouldDo)
         game.pointer_action = -1;
         pointer_update(cx + c.dx, cy + c.dy);
         EXPECT_EQ(game.pointer_action, c.action) << c.name;
-        EXPECT_EQ(cursor(), c.cursor) << c.name;
+        EXPECT_CURSOR(c.cursor) << c.name;
     }
     // Right of x = 440 is the panel, whatever lies toward it.
     pointer_update(440, cy);
     EXPECT_EQ(game.pointer_action, PTR_RIGHT);
     pointer_update(441, cy);
     EXPECT_EQ(game.pointer_action, PTR_NONE);
-    EXPECT_EQ(cursor(), "default");
+    EXPECT_CURSOR("default");
 
     // While the marble moves only the cursor follows: busy over the board.
     game.pointer_action = PTR_RIGHT;
     move(DIR_RIGHT);
     pointer_update(440, cy);
-    EXPECT_EQ(cursor(), "busy");
+    EXPECT_CURSOR("busy");
     pointer_update(441, cy);
-    EXPECT_EQ(cursor(), "default");
+    EXPECT_CURSOR("default");
     EXPECT_EQ(game.pointer_action, PTR_RIGHT);
 
     // Nothing selected: only marbles answer.

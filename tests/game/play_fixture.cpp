@@ -205,6 +205,7 @@ void PlayTest::SetUp()
     for (const NamedCursor& n : named_cursors)
         if (n.cursor != &cursor_default)
             *n.cursor = blank_cursor();
+    cursors_made = cursor_up != nullptr;
 
     game.background = solid(screen_w, screen_h, BACKDROP_RGB);
     SDL_SetColorKey(game.background, 0, 0);

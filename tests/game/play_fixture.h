@@ -15,6 +15,13 @@
 #include "graphics/font.h"
 #include "profiles/profile.h"
 
+// The cursor the game shows, looked at only where this SDL makes cursors (SDL 2's dummy
+// driver under the compatibility library makes none).
+#define EXPECT_CURSOR(name) \
+    if (!cursors_made) {    \
+    } else                  \
+        EXPECT_EQ(cursor(), name)
+
 // A level from map rows in the level-file characters (' ' floor, digits marbles, 'a'..'c'
 // walls, 'A'..'C' crumbling walls, 'U' 'D' 'L' 'R' one-way, 'u' 'd' 'l' 'r' arrows,
 // 'w'..'z' teleports, anything else empty) and figure rows (digits, ' ' for -1).
@@ -66,6 +73,7 @@ protected:
     std::vector<std::string> sounds();
     // Which cursor is shown: "default", "up", ..., "select", "busy".
     std::string cursor();
+    bool cursors_made = true;  // false where this SDL makes no cursors
 
     enum { CHAPTERS = 10 };
     Level level;                 // the working copy the game plays on

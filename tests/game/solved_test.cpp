@@ -133,7 +133,7 @@ TEST_F(SolvedTest, AKeyEndsTheBurstLeavingTheOtherMarblesOnTheBoard)
     EXPECT_EQ(pixel_at(game.background, cell_px(first.first) + 16, cell_py(first.second) + 16),
               colour_of(screen, FLOOR_RGB))
         << "the burst marble is gone from background";
-    EXPECT_EQ(cursor(), "busy");
+    EXPECT_CURSOR("busy");
 }
 
 TEST_F(SolvedTest, TheBurstRunsUntilEveryMarbleHasBurstAndItsFragmentsHaveFaded)

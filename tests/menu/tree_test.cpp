@@ -17,6 +17,7 @@
 #include "shell/config.h"
 
 #include "core/globals.h"
+#include "shell/display.h"
 #include "shell/video.h"
 
 namespace {
@@ -305,6 +306,50 @@ TEST_F(TreeTest, SoundAndVolumeTakeEffectAtOnce)
     key_down(SDLK_UP);
     key_down(SDLK_RETURN);
     EXPECT_EQ(sound_enabled, 1);
+}
+
+// On a desktop of known size, so that full screen means the picture scaled and centred.
+TEST_F(TreeTest, FullscreenEntrySetsTheModeAtOnceKeepingThePicture)
+{
+    struct Desktop {
+        Desktop() { disp_set_desktop(1280, 1024); }
+        ~Desktop() { disp_set_desktop(0, 0); }
+    } desktop;
+    MM_Shw(1);  // the title's mode again, now that the desktop is known
+    SDL_Color green = {0, 255, 0, 0};
+    go_to({"Options", "Graphics"});
+    key_down(SDLK_DOWN);
+    ASSERT_EQ(current_name(), "Fullscreen:");
+    key_down(SDLK_RETURN);  // Off -> On
+    EXPECT_EQ(Config.fullscreen, 1);
+    SDL_Surface* shown = SDL_GetVideoSurface();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->flags & SDL_FULLSCREEN, 0u);
+    EXPECT_EQ(shown->w, 1280);
+    EXPECT_EQ(shown->h, 1024);
+    ASSERT_EQ(screen->w, kTitleW);
+    EXPECT_TRUE(near_colour(pixel_at(kTitleW - 5, kTitleH - 3), green));
+    // What the display shows: the picture twice its size in the middle of the screen.
+    DispGeometry g = disp_current();
+    EXPECT_EQ(g.scale, 2);
+    EXPECT_EQ(g.off_x, (1280 - 2 * kTitleW) / 2);
+    EXPECT_EQ(g.off_y, (1024 - 2 * kTitleH) / 2);
+    Uint8 r, gr, b;
+    Uint8* p = (Uint8*)shown->pixels + (g.off_y + 2 * (kTitleH - 3)) * shown->pitch +
+               (g.off_x + 2 * (kTitleW - 5)) * shown->format->BytesPerPixel;
+    SDL_GetRGB(shown->format->BytesPerPixel == 2 ? *(Uint16*)p : *(Uint32*)p, shown->format, &r,
+               &gr, &b);
+    EXPECT_TRUE(near_colour(SDL_Color{r, gr, b, 0}, green));
+    frame();
+    EXPECT_STREQ(shown->flags & SDL_FULLSCREEN ? "Fullscreen: On" : "?",
+                 menu_at(GRAPHICS)->current->caption);
+
+    key_down(SDLK_RETURN);  // On -> Off: a window at the picture's size again
+    EXPECT_EQ(Config.fullscreen, 0);
+    shown = SDL_GetVideoSurface();
+    EXPECT_EQ(shown->flags & SDL_FULLSCREEN, 0u);
+    EXPECT_EQ(shown, screen);
+    EXPECT_TRUE(near_colour(pixel_at(kTitleW - 5, kTitleH - 3), green));
 }
 
 class TreeWithStaleLevelsetTest : public TreeTest {

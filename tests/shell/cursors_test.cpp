@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include "support/screentest.h"
 #include "support/testutil.h"
 
 namespace {
@@ -91,6 +92,10 @@ TEST(Cursors, SdlCursorsCarryThePlanesAndTheCentreHotSpot)
 {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     ASSERT_NE(SDL_SetVideoMode(64, 64, 16, 0), nullptr) << SDL_GetError();
+    if (!sdl_makes_cursors()) {
+        SDL_Quit();
+        GTEST_SKIP() << "this SDL makes no cursors on its dummy driver";
+    }
     Pictures pics;
     for (int i = 0; i < CURSOR_PICTURES; i++) {
         SDL_Cursor* cursor = cursor_create(&pics.p[i]);

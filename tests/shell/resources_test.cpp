@@ -20,6 +20,7 @@
 
 #include "core/globals.h"
 #include "shell/video.h"
+#include "support/screentest.h"
 #include "support/testutil.h"
 
 namespace {
@@ -106,10 +107,16 @@ TEST_F(ResourcesTest, LoadsEverythingAndFreesItAll)
     EXPECT_EQ(game.undo_x, -1);
     EXPECT_EQ(game.frame_anim.w, 40);
 
-    EXPECT_NE(cursor_default, nullptr);
+    // Where this SDL makes no cursors the game goes on with none.
+    bool cursors = sdl_makes_cursors();
+    if (cursors) {
+        EXPECT_NE(cursor_default, nullptr);
+    }
     SDL_Cursor* made[] = {cursor_up,   cursor_down,   cursor_left,
                           cursor_right, cursor_select, cursor_busy};
     for (SDL_Cursor* cur : made) {
+        if (!cursors)
+            break;
         ASSERT_NE(cur, nullptr);
         EXPECT_NE(cur, cursor_default);
         EXPECT_EQ(cur->hot_x, 8);

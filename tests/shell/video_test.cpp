@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/config.h"
+#include "shell/wmicon.h"
 
 #include "core/globals.h"
 #include "support/testutil.h"
@@ -120,7 +121,10 @@ TEST_F(VideoTest, ConfigurationDecidesFullScreenOrWindow)
         EXPECT_EQ(screen->w, 200);
         EXPECT_EQ(screen->h, 100);
         EXPECT_EQ(screen->format->BitsPerPixel, 16);  // depth is not used
-        EXPECT_EQ((screen->flags & SDL_FULLSCREEN) != 0, c.full) << c.fullscreen << " " << c.flags;
+        // The display's surface carries the mode; the picture may be a surface of its own.
+        SDL_Surface* shown = SDL_GetVideoSurface();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ((shown->flags & SDL_FULLSCREEN) != 0, c.full) << c.fullscreen << " " << c.flags;
     }
 }
 
@@ -176,23 +180,54 @@ TEST_F(VideoTest, ModeThatCannotBeSetEndsTheProgram)
         testing::ExitedWithCode(1),
         "^ERR: sdl_setvideomode: [^\n]+\n$");
     // A mode the driver refuses is reported, tried anyway at 16 bits, and then fails.
-    EXPECT_EXIT(sdl_setvideomode(0, 0, 16, 0), testing::ExitedWithCode(1),
-                "^ERR: SDL_VideoModeOK says mode 0x0x16 is invalid...\n"
-                "trying to emulate with 16 bits depth\n"
-                "ERR: sdl_setvideomode: Invalid width or height\n$");
+    // (SDL 2 underneath reads 0 x 0 as the desktop's size and sets it.)
+    if (SDL_VideoModeOK(0, 0, 16, SDL_FULLSCREEN) == 0) {
+        EXPECT_EXIT(sdl_setvideomode(0, 0, 16, 0), testing::ExitedWithCode(1),
+                    "^ERR: SDL_VideoModeOK says mode 0x0x16 is invalid...\n"
+                    "trying to emulate with 16 bits depth\n"
+                    "ERR: sdl_setvideomode: [^\n]+\n$");
+    }
 }
 
 TEST_F(VideoTest, CapabilitiesAreSevenLines)
 {
     sdl_setvideomode(64, 48, 16, 0);
     Captured c = capture([] { sdl_print_caps(); });
+    // The dummy driver has none of these; its memory figure is the library's own.
     EXPECT_EQ(c.out,
               "video hardware capabilities:\n"
               "Hardware Surfaces: No\n"
               "HW_Blit (CC, A): No (No, No)\n"
               "SW_Blit (CC, A): No (No, No)\n"
               "HW_Fill: No\n"
-              "Video Memory: 0\n"
+              "Video Memory: " + std::to_string(SDL_GetVideoInfo()->video_mem) + "\n"
               "------\n");
     EXPECT_EQ(c.err, "");
+}
+
+// The values of the window manager's icon property: size, then ARGB, white see-through.
+TEST_F(VideoTest, ModernIconValuesAreTheIconsPixelsWithItsKeySeeThrough)
+{
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 3, 2, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+    const Uint8 colours[6][3] = {{255, 255, 255}, {255, 0, 0}, {0, 128, 255},
+                                 {1, 2, 3},       {255, 255, 254}, {255, 255, 255}};
+    for (int i = 0; i < 6; i++) {
+        SDL_Rect px = {(Sint16)(i % 3), (Sint16)(i / 3), 1, 1};
+        SDL_FillRect(s, &px, SDL_MapRGB(s->format, colours[i][0], colours[i][1], colours[i][2]));
+    }
+    SDL_SetColorKey(s, SDL_SRCCOLORKEY, SDL_MapRGB(s->format, 255, 255, 255));
+    unsigned long values[8];
+    ASSERT_EQ(wmicon_pixels(s, values, 8), 8);
+    const unsigned long expected[8] = {3, 2, 0x00FFFFFF, 0xFFFF0000, 0xFF0080FF,
+                                       0xFF010203, 0xFFFFFFFE, 0x00FFFFFF};
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(values[i], expected[i]) << i;
+    EXPECT_EQ(wmicon_pixels(s, values, 7), 0);  // no room: nothing written
+    EXPECT_EQ(wmicon_pixels(NULL, values, 8), 0);
+    SDL_FreeSurface(s);
+    // Without an X11 window (the dummy driver) the property is simply not written.
+    sdl_setvideomode(64, 48, 16, 0);
+    SDL_Surface* icon = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 4, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+    EXPECT_EQ(wmicon_set(icon), 0);
+    SDL_FreeSurface(icon);
 }

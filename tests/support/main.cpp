@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 // Leaks inside the system's multimedia libraries are not ours to fix.
@@ -21,5 +22,9 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     testing::InitGoogleTest(&argc, argv);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    // A device left open keeps SDL's audio thread calling the mixer while exit unloads
+    // the libraries under it (under SDL 2 that thread then calls through a null pointer).
+    SDL_Quit();
+    return result;
 }

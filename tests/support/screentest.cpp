@@ -65,6 +65,16 @@ Rgb on_screen(Rgb c)
     return Rgb{r, g, b};
 }
 
+bool sdl_makes_cursors()
+{
+    static Uint8 data[32], mask[32];
+    SDL_Cursor* c = SDL_CreateCursor(data, mask, 16, 16, 8, 8);
+    if (!c)
+        return false;
+    SDL_FreeCursor(c);
+    return true;
+}
+
 void fill_rgb(SDL_Surface* s, Rgb c)
 {
     SDL_FillRect(s, NULL, SDL_MapRGB(s->format, (Uint8)c.r, (Uint8)c.g, (Uint8)c.b));

@@ -48,6 +48,10 @@ void put_rgb(SDL_Surface* s, int x, int y, Rgb c);
 // The colour c becomes on the screen after the trip through 16 bits.
 Rgb on_screen(Rgb c);
 
+// Whether this SDL makes cursors at all: SDL 2's dummy driver, under the compatibility
+// library, makes none, and then no test can see which cursor the game shows.
+bool sdl_makes_cursors();
+
 // Fills the whole surface with one colour.
 void fill_rgb(SDL_Surface* s, Rgb c);
 
