@@ -1,8 +1,10 @@
 // The solver's moves against the game's own: random legal moves played through
 // marble_select, marble_start_move and marble_update, frame by frame, and through the
-// solver's move generator, with the same maps, walls and charges after every move.
+// solver's move generator, with the same maps, walls and charges after every move, and
+// the solver's stored keys unpacked back to the same state.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "base/dirreader.h"
 #include "leveldata/catalogue.h"
 #include "leveldata/levelset.h"
+#include "heuristic.h"
 #include "levels.h"
 #include "shell/config.h"
 #include "statekey.h"
@@ -108,8 +111,14 @@ int cross_check(const Level& lv, unsigned seed, int moves)
     KeyLayout layout;
     key_layout_init(&layout, &b);
     std::vector<uint8_t> key(layout.key_len + KEY_SLACK), after(layout.key_len + KEY_SLACK),
-        fresh(layout.key_len + KEY_SLACK);
+        fresh(layout.key_len + KEY_SLACK), back(layout.key_len + KEY_SLACK);
     key_encode(layout, &b, key.data());
+    // Stored keys: packed, they come back as they were, and two states never share one.
+    Heuristic h(b, layout);
+    KeyPacker packer;
+    packer.init(layout, h.resting_cells(layout, key.data()));
+    std::vector<uint8_t> packed(packer.packed_len() + KEY_SLACK);
+    std::map<std::vector<uint8_t>, std::vector<uint8_t>> seen;  // packed to plain
     int played = 0;
     for (int i = 0; i < moves; i++) {
         std::vector<std::pair<int, int>> options;  // cell and direction
@@ -144,6 +153,14 @@ int cross_check(const Level& lv, unsigned seed, int moves)
                       std::vector<uint8_t>(fresh.begin(), fresh.begin() + layout.key_len))
                 << what << ": the key after the move is not the board's";
             key = fresh;
+            packer.pack(key.data(), packed.data());
+            packer.unpack(packed.data(), back.data());
+            std::vector<uint8_t> plain(key.begin(), key.begin() + layout.key_len);
+            EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + layout.key_len), plain)
+                << what << ": the packed key does not come back";
+            auto [it, fresh_key] = seen.emplace(
+                std::vector<uint8_t>(packed.begin(), packed.begin() + packer.packed_len()), plain);
+            EXPECT_TRUE(fresh_key || it->second == plain) << what << ": two states pack alike";
         }
         std::string d = differences(g.level(), b);
         EXPECT_EQ(d, "") << what;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "levels.h"
 #include "search.h"
 #include "statestore.h"
@@ -49,6 +52,50 @@ TEST(Heuristic, AssignmentLiesBetweenTheNearestPlacesAndTheOptimum)
         stronger += strong > weak;
     }
     EXPECT_GT(stronger, 20);
+}
+
+// A successor's estimate is worked out from its parent's in one step: it must be what
+// the successor's own estimate is, worked out afresh, after every move of random walks.
+TEST(Heuristic, OneMoveUpdateMatchesAFreshEstimate)
+{
+    std::mt19937 rng(7);
+    int checked = 0;
+    for (unsigned seed = 1; seed <= 60; seed++) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Level lv = solver_random_level(seed, 5 + (int)(seed % 6), 5 + (int)(seed / 6 % 6));
+        RulesBoard board;
+        rules_board_load(&board, &lv);
+        KeyLayout layout;
+        key_layout_init(&layout, &board);
+        Heuristic h(board, layout);
+        h.set_assignment(false);
+        std::vector<uint8_t> key((size_t)layout.key_len + KEY_SLACK);
+        std::vector<uint8_t> child(key.size());
+        key_encode(layout, &board, key.data());
+        for (int step = 0; step < 30; step++) {
+            Heuristic::Base base;
+            h.prepare(key.data(), &base);
+            std::vector<std::vector<uint8_t>> next;
+            for (int s = 0; s < layout.marbles; s++) {
+                for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
+                    MoveResult m;
+                    if (rules_board_move(&board, key[(size_t)s], dir, &m) != MOVE_DONE)
+                        continue;
+                    key_after_slot_move(layout, key.data(), s, m, child.data());
+                    rules_board_unmove(&board, &m);
+                    ASSERT_EQ(h.estimate_after(base, s, m.from, m.to, child.data()),
+                              h.estimate(child.data()));
+                    checked++;
+                    next.push_back(child);
+                }
+            }
+            if (next.empty())
+                break;
+            key = next[rng() % next.size()];
+            key_apply(layout, nullptr, key.data(), &board);
+        }
+    }
+    EXPECT_GT(checked, 5000);
 }
 
 }  // namespace
