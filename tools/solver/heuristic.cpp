@@ -258,6 +258,24 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
                     best = std::min(best, cost(0, i) + cost(1, i2));
         return best;
     }
+    if (k == 3 && m <= 8) {
+        // Every ordered triple of a few marbles is cheaper to try than the general method.
+        int32_t c[3][8];
+        for (int j = 0; j < 3; j++)
+            for (int i = 0; i < m; i++)
+                c[j][i] = cost(j, i);
+        int32_t best = 3 * FAR_TERM;
+        for (int a = 0; a < m; a++)
+            for (int b = 0; b < m; b++) {
+                if (b == a)
+                    continue;
+                int32_t ab = c[0][a] + c[1][b];
+                for (int d = 0; d < m; d++)
+                    if (d != a && d != b)
+                        best = std::min(best, ab + c[2][d]);
+            }
+        return best;
+    }
     if (m >= MOST)
         return 0;  // never on a real map; 0 is still a lower bound
     // The Hungarian method with potentials, places as rows and marbles as columns
@@ -313,6 +331,22 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
     const size_t n = placement_at_.size();
     if (!assign_ || n == 0)
         return smallest(weak);
+    auto exact_at = [&](size_t p, uint32_t best) {
+        uint32_t total = 0;
+        for (size_t g = 0; g < groups_.size() && total < best; g++)
+            total += (uint32_t)assignment(g, p, key);
+        return total;
+    };
+    if (enough >= 0) {
+        // The placement the weak estimate likes best often proves enough alone.
+        size_t p0 = 0;
+        for (size_t p = 1; p < n; p++)
+            if (weak[p] < weak[p0])
+                p0 = p;
+        uint32_t v = exact_at(p0, 2 * FAR_TERM * (uint32_t)groups_.size());
+        if ((int64_t)v <= (int64_t)enough)
+            return (int)v;
+    }
     // A tighter filter first, every placement at once: per colour, the larger of the
     // marbles' nearest places and the places' nearest marbles. The assignment is no
     // smaller than either.
@@ -363,12 +397,6 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
             first = p;
     if (tight[first] >= FAR_TERM)
         return INF;
-    auto exact_at = [&](size_t p, uint32_t best) {
-        uint32_t total = 0;
-        for (size_t g = 0; g < groups_.size() && total < best; g++)
-            total += (uint32_t)assignment(g, p, key);
-        return total;
-    };
     uint32_t best = exact_at(first, 2 * FAR_TERM * (uint32_t)groups_.size());
     for (size_t p = 0; p < n && (int64_t)best > (int64_t)enough; p++)
         if (tight[p] < best && p != first)
