@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "core/globals.h"
+#include "platform/platform.h"
 #include "shell/config.h"
 
 int audio_opened = 0;   // 1 once the device is open
@@ -44,10 +45,15 @@ Mix_Chunk* sound_chunk_load(const char* file)
                 file);
         return NULL;
     }
-    char path[600];
+    char path[PLAT_PATH_MAX];
     snprintf(path, sizeof(path), "%s/sounds/%s", install_dir, file);
     Mix_Chunk* chunk = NULL;
-    SDL_RWops* rw = SDL_RWFromFile(path, "rb");
+    FILE* f = plat_open_regular(path);
+    SDL_RWops* rw = f ? SDL_RWFromFP(f, 1) : NULL;
+    if (f && !rw)
+        fclose(f);
+    if (!f)
+        SDL_SetError("Couldn't open %s (missing, unreadable or not a regular file)", path);
     if (rw)
         chunk = Mix_LoadWAV_RW(rw, 1);  // the mixer closes the stream
     if (!chunk)

@@ -28,10 +28,22 @@ int dl_insert(DynList* list, int index, void* item)
         fprintf(stderr, "ERR: dl_insert: item is NULL...\n");
         return 1;
     }
-    DynNode* at = &list->head;
-    for (int i = 0; i < index; i++)
-        at = at->next;
+    // Walk from the nearer end: appending (the loaders' case) costs O(1).
+    DynNode* at;
+    if (index > list->count / 2) {
+        at = list->tail.prev;
+        for (int i = list->count; i > index; i--)
+            at = at->prev;
+    } else {
+        at = &list->head;
+        for (int i = 0; i < index; i++)
+            at = at->next;
+    }
     DynNode* node = (DynNode*)malloc(sizeof(DynNode));
+    if (!node) {
+        fprintf(stderr, "ERR: dl_insert: out of memory...\n");
+        return 1;
+    }
     node->item = item;
     node->prev = at;
     node->next = at->next;
@@ -89,9 +101,16 @@ int dl_delete(DynList* list, DynNode* node)
 // Node at position index; the caller has checked the range.
 static DynNode* node_at(DynList* list, int index)
 {
-    DynNode* node = &list->head;
-    for (int i = 0; i <= index; i++)
-        node = node->next;
+    DynNode* node;
+    if (index >= list->count / 2) {
+        node = list->tail.prev;
+        for (int i = list->count - 1; i > index; i--)
+            node = node->prev;
+    } else {
+        node = list->head.next;
+        for (int i = 0; i < index; i++)
+            node = node->next;
+    }
     return node;
 }
 

@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <stdlib.h>
 #include <string.h>
@@ -46,25 +47,60 @@ static int resolve_links(const char* path, char* target, size_t size)
     return 1;
 }
 
+// Opens the one temporary file of a target, locked against another save of it. A file
+// left there by a process killed in the middle of a save is not locked and is reused;
+// one that another save renamed away while we waited for its lock is opened again.
+static int open_temp(const char* temp_path)
+{
+    for (int attempt = 0; attempt < 8; attempt++) {
+        // O_NOFOLLOW and O_NONBLOCK: a link, FIFO or device put there is never written.
+        int fd = open(temp_path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return -1;
+        struct stat held, named;
+        if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || flock(fd, LOCK_EX) != 0) {
+            close(fd);
+            return -1;
+        }
+        if (lstat(temp_path, &named) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino) {
+            if (ftruncate(fd, 0) != 0) {
+                close(fd);
+                return -1;
+            }
+            return fd;
+        }
+        close(fd);
+    }
+    return -1;
+}
+
 FILE* safe_open(SafeFile* safe, const char* path)
 {
     safe->file = NULL;
     if (resolve_links(path, safe->path, sizeof(safe->path)))
         return NULL;
+    // Only a regular file is replaced: a folder, FIFO or device in its place stays.
     // The new file keeps the permission bits of the one it replaces.
     mode_t mode = 0644;
     struct stat st;
-    if (stat(safe->path, &st) == 0)
+    if (lstat(safe->path, &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return NULL;
         mode = st.st_mode & 0777;
-    snprintf(safe->temp_path, sizeof(safe->temp_path), "%s.XXXXXX", safe->path);
-    int fd = mkstemp(safe->temp_path);
+    }
+    int len = snprintf(safe->temp_path, sizeof(safe->temp_path), "%s%s", safe->path,
+                       SAFE_TEMP_SUFFIX);
+    if (len < 0 || len >= (int)sizeof(safe->temp_path))
+        return NULL;
+    int fd = open_temp(safe->temp_path);
     if (fd < 0)
         return NULL;
     fchmod(fd, mode);
     safe->file = fdopen(fd, "wb");
     if (!safe->file) {
-        close(fd);
         unlink(safe->temp_path);
+        close(fd);
     }
     return safe->file;
 }
@@ -76,12 +112,13 @@ int safe_commit(SafeFile* safe)
     int failed = fflush(safe->file) != 0 || ferror(safe->file);
     if (!failed)
         failed = fsync(fileno(safe->file)) != 0;
-    failed |= fclose(safe->file) != 0;
-    safe->file = NULL;
+    // Renamed while the lock is held, so no other save can reuse the name meanwhile.
     if (!failed)
         failed = rename(safe->temp_path, safe->path) != 0;
     if (failed)
         unlink(safe->temp_path);
+    failed |= fclose(safe->file) != 0;
+    safe->file = NULL;
     return failed;
 }
 
@@ -89,9 +126,9 @@ void safe_abort(SafeFile* safe)
 {
     if (!safe->file)
         return;
+    unlink(safe->temp_path);
     fclose(safe->file);
     safe->file = NULL;
-    unlink(safe->temp_path);
 }
 
 int safe_write_file(const char* path, const void* data, size_t size)

@@ -7,16 +7,22 @@
 
 #include "core/globals.h"
 #include "graphics/surface.h"
+#include "platform/platform.h"
 
-// A fresh font around the glyph strip; both loaders start here.
-static Font* font_new(const char* file)
+// A fresh font around the glyph strip; both loaders start here. Only the test seam
+// asks for an optional strip (then null when it cannot be loaded).
+static Font* font_new(const char* file, Uint32 flags = 0)
 {
     Font* font = (Font*)calloc(1, sizeof(Font));
     if (!font) {
         fprintf(stderr, "ERR: sfnt_load: not enough memory\n");
         exit(1);
     }
-    font->surface = ssur_load(file, 0);
+    font->surface = ssur_load(file, flags);
+    if (!font->surface) {
+        free(font);
+        return NULL;
+    }
     font->align = SFNT_LEFT + SFNT_TOP;
     font->height = font->surface->h;
     return font;
@@ -48,17 +54,17 @@ static int font_tables(Font* font)
     memset(font->present, 0, sizeof(font->present));
     for (int i = 0; i < font->count; i++)
         font->present[font->first + i] = 1;
-    return font->present[' '] ? 0 : 1;
+    return font->present[(int)' '] ? 0 : 1;
 }
 
 // Reads the trailer at the end of the file: widths, then count, then first.
 static int read_trailer(const char* file, Font* font)
 {
-    char path[260];
+    char path[PLAT_PATH_MAX];
     int len = snprintf(path, sizeof(path), "%s/%s", install_dir, file);
     if (len < 0 || len >= (int)sizeof(path))
         return 1;
-    FILE* f = fopen(path, "rb");
+    FILE* f = plat_open_regular(path);
     if (!f)
         return 1;
     int result = 1;
@@ -85,6 +91,16 @@ Font* sfnt_load(const char* file)
     Font* font = font_new(file);
     if (read_trailer(file, font) != 0 || font_tables(font) != 0)
         font_refuse(font, file);
+    return font;
+}
+
+Font* sfnt_try_load(const char* file)
+{
+    Font* font = font_new(file, SSUR_OPTIONAL);
+    if (font && (read_trailer(file, font) != 0 || font_tables(font) != 0)) {
+        sfnt_free(font);
+        return NULL;
+    }
     return font;
 }
 

@@ -26,6 +26,10 @@ struct Font {
 // A font file (.sdlfnt: a BMP followed by widths, count and first), relative to install_dir.
 Font* sfnt_load(const char* file);
 
+// The same, but a file that sfnt_load refuses (ending the program) gives null instead.
+// The test seam of the font fuzzer; the game itself always uses sfnt_load.
+Font* sfnt_try_load(const char* file);
+
 // A fixed-width font from a BMP strip of the 96 characters 32..127.
 Font* sfnt_load_fixed(const char* file, int width);
 

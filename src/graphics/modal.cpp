@@ -50,16 +50,34 @@ void modal_wait_release(bool quit_ends)
     }
 }
 
-void modal_restore(SDL_Surface* saved)
+static void copy_back(SDL_Surface* saved)
 {
-    if (Config.dim_effect)
-        sdl_fade_out();
     if (saved && screen) {
         ssur_dest(screen, 0, 0, saved->w, saved->h);
         ssur_source(saved, 0, 0);
         ssur_blit();
     }
+}
+
+void modal_restore(SDL_Surface* saved)
+{
+    if (Config.dim_effect)
+        sdl_fade_out();
+    copy_back(saved);
     modal_show();
+    modal_drop(saved);
+}
+
+void modal_put_back(SDL_Surface* saved)
+{
+    copy_back(saved);
+    if (screen)
+        SDL_UpdateRect(screen, 0, 0, 0, 0);
+    modal_drop(saved);
+}
+
+void modal_drop(SDL_Surface* saved)
+{
     if (saved)
         SDL_FreeSurface(saved);
     last_ticks = (int)SDL_GetTicks();

@@ -22,3 +22,11 @@ void modal_wait_release(bool quit_ends);
 // Puts saved back (faded out and in when the dim effect is on), frees it and takes a
 // fresh tick reference. saved may be null: the screen is then only shown again.
 void modal_restore(SDL_Surface* saved);
+
+// Puts saved back at once, without fades (the pause), frees it and takes a fresh tick
+// reference. saved may be null: the screen is then only updated.
+void modal_put_back(SDL_Surface* saved);
+
+// Frees saved without showing it (the picture under a confirmed question is rebuilt by
+// the caller) and takes a fresh tick reference.
+void modal_drop(SDL_Surface* saved);

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "core/globals.h"
+#include "platform/platform.h"
 
 static SDL_Surface* blit_dest = NULL;    // destination of the current blit
 static SDL_Rect blit_dest_rect;          // where it goes; the layer writes back the clipped part
@@ -67,12 +68,15 @@ int ssur_check(const SDL_Surface* image)
 
 SDL_Surface* ssur_load(const char* file, Uint32 flags)
 {
-    char path[260];
+    char path[PLAT_PATH_MAX];
     int len = snprintf(path, sizeof(path), "%s/%s", install_dir, file ? file : "");
     SDL_Surface* image = NULL;
     // A path too long for the buffer is refused as a missing file.
     if (len >= 0 && len < (int)sizeof(path)) {
-        SDL_RWops* rw = SDL_RWFromFile(path, "rb");
+        FILE* f = plat_open_regular(path);
+        SDL_RWops* rw = f ? SDL_RWFromFP(f, 1) : NULL;
+        if (f && !rw)
+            fclose(f);
         if (rw)
             image = SDL_LoadBMP_RW(rw, 1);
         if (image && !ssur_check(image)) {

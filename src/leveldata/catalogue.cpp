@@ -1,12 +1,9 @@
 // Level-set catalogue: finds the level-set files and loads each into levelset_list.
 #include "leveldata/catalogue.h"
 
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/dirreader.h"
 #include "base/text.h"
@@ -25,7 +22,7 @@ void levelset_free_names(void)
 // 1 when the entry of folder is not a folder, so it counts as a level-set file.
 static int is_file_entry(const char* folder, const char* name)
 {
-    char path[1024];
+    char path[PLAT_PATH_MAX];
     snprintf(path, sizeof(path), "%s/%s", folder, name);
     return !plat_is_dir(path);
 }
@@ -33,7 +30,7 @@ static int is_file_entry(const char* folder, const char* name)
 void levelset_scan(void)
 {
     levelset_free_names();
-    char folder[300];
+    char folder[300];  // install_dir + "/levels"
     snprintf(folder, sizeof(folder), "%s/levels", install_dir);
     DirReader* reader = dir_open(folder);
     if (!reader) {
@@ -66,24 +63,6 @@ void levelset_scan(void)
     dir_close(reader);
 }
 
-// Opens a regular file only: a pipe or device in the folder must not stall start-up.
-static FILE* open_level_file(const char* path)
-{
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return NULL;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return NULL;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE* file = fdopen(fd, "rb");
-    if (!file)
-        close(fd);
-    return file;
-}
-
 static void append_placeholder(const char* name)
 {
     LevelSet* set = (LevelSet*)calloc(1, sizeof(LevelSet));
@@ -94,7 +73,7 @@ static void append_placeholder(const char* name)
 int levelset_load_file(const char* path, const char* name)
 {
     printf("%s... ", name);
-    FILE* file = open_level_file(path);
+    FILE* file = plat_open_regular(path);
     if (!file) {
         append_placeholder(name);
         printf("WARNING: levelset not found...\n");
@@ -127,7 +106,7 @@ void levelset_load_all(void)
         no_valid_set();
     int found = 0;
     for (int i = 0; i < levelset_name_count; i++) {
-        char path[1024];
+        char path[PLAT_PATH_MAX];
         snprintf(path, sizeof(path), "%s/levels/%s", install_dir, levelset_names[i]);
         if (levelset_load_file(path, levelset_names[i]))
             found = 1;

@@ -28,7 +28,7 @@ struct ListSetup {
 // Loads one image of a set; a missing one yields null after ssur_load's message.
 static SDL_Surface* load_image(const char* folder, const char* file)
 {
-    char path[600];
+    char path[PLAT_PATH_MAX];
     snprintf(path, sizeof(path), "gfx/%s/%s", folder, file);
     return ssur_load(path, SSUR_OPTIONAL);
 }
@@ -91,7 +91,7 @@ void gfxset_load_all(void)
 {
     printf("loading graphics sets...\n");
     dl_clear(&gfxset_list);
-    char folder[600];
+    char folder[300];  // install_dir + "/gfx"
     snprintf(folder, sizeof(folder), "%s/gfx", install_dir);
     DirReader* dir = dir_open(folder);
     if (!dir) {
@@ -102,7 +102,7 @@ void gfxset_load_all(void)
     while ((name = dir_next(dir)) != NULL) {
         if (name[0] == '.')
             continue;
-        char path[1000];
+        char path[PLAT_PATH_MAX];
         snprintf(path, sizeof(path), "%s/%s", folder, name);
         if (!plat_is_dir(path))
             continue;

@@ -107,9 +107,9 @@ static void fill_allowed_keys(void)
         allowed[k] = 1;
     for (int k = SDLK_F1; k <= SDLK_F11; k++)
         allowed[k] = 1;
-    allowed['f'] = 0;
-    allowed['p'] = 0;
-    allowed['r'] = 0;
+    allowed[SDLK_f] = 0;
+    allowed[SDLK_p] = 0;
+    allowed[SDLK_r] = 0;
 }
 
 void menu_build(void)

@@ -2,6 +2,11 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdio.h>
+
+// Room for any path the game builds from install_dir and a folder entry: the system's
+// limit, far beyond an install folder of 259 characters and two names of 255 bytes.
+enum { PLAT_PATH_MAX = 4096 };
 
 // Sorted names of one folder, without "." and "..".
 struct PlatDirEntries {
@@ -28,6 +33,14 @@ void plat_free_dir_entries(PlatDirEntries* entries);
 
 // 1 when the path names a folder, else 0.
 int plat_is_dir(const char* path);
+
+// Opens path for reading as bytes when it is a regular file (or a link to one); null
+// for a folder, FIFO, device or anything unreadable. Never blocks in open, whatever the
+// path names. Used for every file the game reads.
+FILE* plat_open_regular(const char* path);
+
+// 1 when path names a regular file (links followed), else 0.
+int plat_is_regular(const char* path);
 
 // Size of a file in bytes, or -1 when it cannot be asked.
 long long plat_file_size(const char* path);

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "base/checked.h"
 #include "base/dynlist.h"
 #include "core/globals.h"
 #include "graphics/fade.h"
@@ -35,7 +36,7 @@ int prf_rank_best(BestRow rows[BEST_MAX_ROWS])
         row->name[sizeof(row->name) - 1] = 0;
         row->solved = p->levels_solved;
         row->score = p->total_score;
-        row->average = (int32_t)p->limit_average;
+        row->average = chk_float_to_i32(p->limit_average);  // the file may hold NaN or inf
     }
     return n;
 }

@@ -9,6 +9,7 @@
 #include "base/safefile.h"
 #include "base/text.h"
 #include "core/codes.h"
+#include "platform/platform.h"
 
 // Constant-initialised, so the store is a valid empty list even before start-up runs.
 DynList profiles = {DL_AUTODELETE, 0, {&profiles.tail, NULL, NULL},
@@ -176,7 +177,7 @@ int prf_load(void)
     damaged_pending = 0;
     printf("loading profiles... ");
     line_open = 1;
-    FILE* file = profiles_path[0] ? fopen(profiles_path, "rb") : NULL;
+    FILE* file = profiles_path[0] ? plat_open_regular(profiles_path) : NULL;
     if (!file) {
         // A file that exists but cannot be read must not be replaced unseen.
         if (profiles_path[0] && errno != ENOENT && errno != ENOTDIR)
@@ -290,7 +291,10 @@ static void put_store(FILE* file, int* ok)
 static int keep_damaged_copy(char* copy_path, size_t size)
 {
     snprintf(copy_path, size, "%s.damaged", profiles_path);
-    FILE* in = fopen(profiles_path, "rb");
+    // A folder, FIFO or device holds no profiles to keep (and the save refuses it).
+    if (!plat_is_regular(profiles_path))
+        return 0;
+    FILE* in = plat_open_regular(profiles_path);
     if (!in)
         return errno == ENOENT ? 0 : 1;  // gone meanwhile: nothing left to keep
     SafeFile safe;

@@ -1,8 +1,10 @@
 // Program entry: the start-up sequence, the menu loop and the shutdown sequence.
 #include "shell/app.h"
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <SDL.h>
 
@@ -11,6 +13,9 @@
 #include "leveldata/catalogue.h"
 
 #include "core/globals.h"
+#include "game/loop.h"
+#include "game/setup.h"
+#include "graphics/fade.h"
 #include "menu/manager.h"
 #include "menu/tree.h"
 #include "platform/platform.h"
@@ -34,9 +39,45 @@ static void find_install_dir(void)
     }
 }
 
+// Without a display SDL 1.2 falls back to drawing into the text terminal (caca, aalib);
+// unless a driver was asked for by name, no display means no game.
+static int sdl_init_on_display(Uint32 flags)
+{
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    if (driver && driver[0])
+        return SDL_Init(flags);
+    const char* x11 = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !x11[0]) && (!wayland || !wayland[0])) {
+        SDL_SetError("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        return -1;
+    }
+    if (SDL_Init(flags) < 0)
+        return -1;
+    char name[32];
+    if (SDL_VideoDriverName(name, sizeof(name)) && (!strcmp(name, "caca") || !strcmp(name, "aalib"))) {
+        SDL_Quit();
+        SDL_SetError("no display (cannot open display '%s')", x11 && x11[0] ? x11 : wayland);
+        return -1;
+    }
+    return 0;
+}
+
+// A SIGTERM or SIGINT before SDL has put its handlers in place would end the process
+// on the spot, without shutdown and saves: such signals wait until SDL turns them into
+// a quit event.
+static void hold_quit_signals(int hold)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, NULL);
+}
+
 static void start_sdl(void)
 {
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
+    if (sdl_init_on_display(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
         fprintf(stderr, "ERR: sdl_init: %s", SDL_GetError());
         exit(1);
     }
@@ -72,28 +113,26 @@ static void find_level_sets(void)
         Config.levelset_index = 0;
 }
 
-static int SDLCALL reject_event(const SDL_Event* event)
-{
-    (void)event;
-    return 0;
-}
-
-// Taps and keys made while loading must not act on the first menu.
+// Taps and keys made while loading must not act on the first menu; a quit asked for
+// meanwhile (window closed, SIGTERM) is kept and ends the program in the normal way.
+// No event filter here: setting one throws away every pending event, quits included.
 static void discard_pending_events(void)
 {
-    SDL_SetEventFilter(reject_event);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT)
+            quit_requested = 1;
     }
-    SDL_SetEventFilter(NULL);
 }
 
 static void startup(void)
 {
+    hold_quit_signals(1);
     find_install_dir();                  // 1. the data folder
     srand(plat_ticks_ms());              // 3. seed for the effects' random numbers
     screen = NULL;                       // 4. no screen yet
     start_sdl();                         // 5, 6. SDL with timer, audio, video; Unicode keys
+    hold_quit_signals(0);                // SDL's handlers queue a quit from here on
     set_caption();                       // 7. window caption
     sdl_setvideomode(512, 384, 16, 0);   // 8. a first window until the menu sets its mode
     sdl_print_caps();
@@ -110,6 +149,22 @@ static void startup(void)
     keep_running = 1;
 }
 
+// "Start": a whole game, then the menu again. A set that is not played has shown the
+// menu already.
+static void play_game(void)
+{
+    if (!game_start())
+        return;
+    game_run();
+    // Closing the window must not wait for a fade.
+    if (!quit_requested && Config.dim_effect)
+        sdl_fade_out();
+    game_free();
+    if (cursor_default)
+        SDL_SetCursor(cursor_default);
+    MM_Shw(1);
+}
+
 // Acts on an action code of the menu manager.
 static void run_action(int code)
 {
@@ -118,7 +173,7 @@ static void run_action(int code)
         keep_running = 0;
         break;
     case MM_START:
-        // No game can be played yet: "Start" leaves the player in the menu.
+        play_game();
         break;
     case MM_BEST:
         M_Shw(menu_manager.current_menu);

@@ -105,7 +105,7 @@ void cfg_defaults(void)
 void cfg_load(void)
 {
     printf("loading configuration...\n");
-    FILE* file = fopen(config_path, "rb");
+    FILE* file = plat_open_regular(config_path);
     if (!file) {
         printf("cfg file '%s' not found; using defaults\n", config_path);
         cfg_defaults();

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "core/globals.h"
+#include "platform/platform.h"
 #include "graphics/surface.h"
 #include "shell/config.h"
 
@@ -19,11 +20,15 @@ static void load_icon(void)
     if (icon_tried)
         return;
     icon_tried = 1;
-    char path[600];
+    char path[PLAT_PATH_MAX];
     snprintf(path, sizeof(path), "%s/gfx/win_icon.bmp", install_dir);
-    SDL_RWops* rw = SDL_RWFromFile(path, "rb");
-    if (!rw)
+    FILE* f = plat_open_regular(path);
+    SDL_RWops* rw = f ? SDL_RWFromFP(f, 1) : NULL;
+    if (!rw) {
+        if (f)
+            fclose(f);
         return;
+    }
     icon = SDL_LoadBMP_RW(rw, 1);
     if (icon && !ssur_check(icon)) {
         SDL_FreeSurface(icon);

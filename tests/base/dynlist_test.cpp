@@ -188,3 +188,24 @@ TEST_F(DynListTest, ClearDestroysEveryItem)
 }
 
 }  // namespace
+
+TEST_F(DynListTest, InsertsAndReadsFromTheTailEndKeepTheOrder)
+{
+    // Positions in the back half are reached from the tail.
+    DynList big;
+    dl_init(&big, DL_AUTODELETE | DL_NOCALLBACK, NULL);
+    const int n = 2001;
+    for (int i = 0; i < n; i++)
+        ASSERT_EQ(dl_insert(&big, big.count, new_int(i)), 0);
+    for (int i = 0; i < n; i += 7)
+        ASSERT_EQ(*(int*)dl_get(&big, n - 1 - (i % 3)), n - 1 - (i % 3));
+    // Inserting just before the end keeps the order.
+    ASSERT_EQ(dl_insert(&big, n - 1, new_int(-1)), 0);
+    EXPECT_EQ(*(int*)dl_get(&big, n - 1), -1);
+    EXPECT_EQ(*(int*)dl_get(&big, n), n - 1);
+    EXPECT_EQ(*(int*)dl_get(&big, n - 2), n - 2);
+    int expect = 0;
+    for (DynNode* node = big.head.next; node != big.tail.prev->prev; node = node->next)
+        ASSERT_EQ(*(int*)node->item, expect++);
+    dl_clear(&big);
+}

@@ -2,6 +2,7 @@
 // menu screen put back exactly.
 #include "profiles/best.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -161,6 +162,29 @@ TEST_F(BestTest, TwelveProfilesShowTheTenBest)
         EXPECT_EQ(std::string(rows[i].name), "p" + std::to_string(rows[i].score));
     }
     EXPECT_EQ(rows[0].solved, 3);  // p120 was the fourth profile
+}
+
+TEST_F(BestTest, AveragesFromAnEditedFileAreConvertedSafely)
+{
+    // Whatever a profiles file holds in limit_average, the table converts it defined.
+    struct Case {
+        float average;
+        int32_t row;
+    };
+    const Case cases[] = {
+        {NAN, 0},           {INFINITY, INT32_MAX}, {-INFINITY, INT32_MIN},
+        {3e9f, INT32_MAX},  {-3e9f, INT32_MIN},    {612.75f, 612},
+        {-0.5f, 0},         {2147483520.0f, 2147483520},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.average);
+        dl_clear(&profiles);
+        add_profile("edited", 10);
+        ((Profile*)dl_get(&profiles, 0))->limit_average = c.average;
+        BestRow rows[BEST_MAX_ROWS];
+        ASSERT_EQ(prf_rank_best(rows), 1);
+        EXPECT_EQ(rows[0].average, c.row);
+    }
 }
 
 TEST_F(BestTest, ColumnsSitLeftCentreAndRight)

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/safefile.h"
 #include "base/text.h"
 #include "support/testutil.h"
 
@@ -448,4 +449,76 @@ TEST_F(ProfileStore, CreateClearDelete)
     EXPECT_EQ(result, 0);
     prf_update_names();
     EXPECT_EQ(names(), std::vector<std::string>{"Bob"});
+}
+
+TEST_F(ProfileStore, ASaveKilledBeforeItsRenameLeavesTheOldFileAndNoStaleTemporary)
+{
+    std::string p = path();
+    prf_create("Ann");
+    save();
+    std::string old = read_file(p);
+    prf_create("Bob");
+    // A child writes the whole new store to the temporary file and is killed before the
+    // rename, as a SIGKILL at the worst moment would do.
+    pid_t child = fork();
+    if (child == 0) {
+        SafeFile safe;
+        FILE* file = safe_open(&safe, p.c_str());
+        if (file) {
+            fputs("half of a new store", file);
+            fflush(file);
+        }
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(read_file(p), old);
+    EXPECT_EQ(folder_entries(dir.path()).size(), 2u);  // the file and the left temporary
+
+    // The next save reuses the temporary name: only the profiles file is left.
+    EXPECT_EQ(save(), "saving profiles... ok\n");
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"pellix.prfs"});
+    reset_store();
+    EXPECT_EQ(load(nullptr).out, "loading profiles... ok\n");
+    EXPECT_EQ(store_names(), (std::vector<std::string>{"Ann", "Bob"}));
+}
+
+TEST_F(ProfileStore, SpecialFilesInThePlaceOfTheProfilesNeverHangAndStay)
+{
+    std::string p = path();
+    const std::string missing =
+        "loading profiles... \nWARNING: file " + p + " does not exist; cannot read profiles\n";
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"fifo", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+        {"folder", [](const std::string& at) { make_dirs(at); }},
+        {"link to /dev/zero",
+         [](const std::string& at) { ASSERT_EQ(symlink("/dev/zero", at.c_str()), 0); }},
+        {"link loop", [](const std::string& at) {
+             ASSERT_EQ(symlink((at + ".b").c_str(), at.c_str()), 0);
+             ASSERT_EQ(symlink(at.c_str(), (at + ".b").c_str()), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_store();
+        c.make(p);
+        struct stat before;
+        ASSERT_EQ(lstat(p.c_str(), &before), 0);
+        Load l = load(nullptr);
+        EXPECT_EQ(l.result, 0);
+        EXPECT_EQ(l.out, missing);
+        EXPECT_EQ(store_names(), std::vector<std::string>{"Vandrel"});
+        // Nothing is written into it or over it, and no copy is made of it.
+        EXPECT_EQ(save(), "saving profiles... WARNING: no write access to " + p + "\n");
+        struct stat after;
+        ASSERT_EQ(lstat(p.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_FALSE(file_exists(p + ".damaged"));
+        run_command("rm -rf '" + p + "' '" + p + ".b'");
+    }
 }

@@ -156,3 +156,15 @@ TEST_F(ConfigTest, SaveThroughALinkKeepsTheLinkAndTheMode)
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
+
+TEST_F(ConfigTest, AFifoInPlaceOfTheFileGivesTheDefaultsAndStays)
+{
+    make_dirs(home.config_home() + "/korvex");
+    ASSERT_EQ(mkfifo(path().c_str(), 0644), 0);
+    Captured c = load();  // would wait forever for a writer if it were opened blocking
+    EXPECT_EQ(c.out, "loading configuration...\ncfg file '" + path() + "' not found; using defaults\n");
+    cfg_save();
+    struct stat st;
+    ASSERT_EQ(lstat(path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}

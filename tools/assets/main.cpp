@@ -5,6 +5,7 @@
 #include <string>
 
 #include "glyphs.h"
+#include "icons.h"
 #include "marbles.h"
 #include "panel.h"
 #include "preview.h"
@@ -90,6 +91,8 @@ int main(int argc, char** argv)
         return 1;
     put_bmp("gfx/logo.bmp", make_logo(logo_face));
     put_bmp("gfx/win_icon.bmp", make_icon());
+    if (!icons_write(out_dir))
+        failed = true;
 
     for (const Sound& sound : make_sounds())
         put_bytes(std::string("sounds/") + sound.file, wav_encode(sound.samples));
