@@ -61,12 +61,14 @@ TEST_P(HandLevels, AStarAndBfsFindTheHandOptimum)
 {
     const HandCase& c = GetParam();
     Level lv = solver_level(c.map, c.fig);
-    // A* on one thread and on several, and the baseline.
+    // A* on one thread and on several (swapping their states after every expansion, so
+    // that each total takes many rounds), and the baseline.
     for (int run = 0; run < 3; run++) {
         SCOPED_TRACE(run == 0 ? "astar" : run == 1 ? "astar, 4 threads" : "bfs");
         SolveOptions o;
         o.algo = run == 2 ? ALGO_BFS : ALGO_ASTAR;
         o.threads = run == 1 ? 4 : 1;
+        o.round = run == 1 ? 1 : o.round;
         SolveResult r = solve_level(&lv, o);
         if (c.optimal < 0) {
             EXPECT_EQ(r.outcome, SOLVE_NONE);
@@ -223,15 +225,19 @@ TEST(Search, AStarAgreesWithBfsOnRandomLevels)
         }
         EXPECT_LE(a.expanded, b.expanded);
         // Spread over threads, each owning its share of the states, A* proves the same
-        // optimum.
-        SolveOptions spread;
-        spread.threads = 3;
-        SolveResult d = solve_level(&lv, spread);
-        ASSERT_EQ(d.outcome, SOLVE_FOUND);
-        ASSERT_EQ(d.optimal, b.optimal);
-        Replay q = replay_solution(&lv, d.steps, -1);
-        ASSERT_TRUE(q.legal && q.solved);
-        ASSERT_EQ(q.charge, d.optimal);
+        // optimum, also when the threads swap their states many times within one total.
+        for (int threads : {2, 3}) {
+            SolveOptions spread;
+            spread.threads = threads;
+            spread.round = threads == 2 ? 5 : spread.round;
+            SolveResult d = solve_level(&lv, spread);
+            SCOPED_TRACE("threads " + std::to_string(threads));
+            ASSERT_EQ(d.outcome, SOLVE_FOUND);
+            ASSERT_EQ(d.optimal, b.optimal);
+            Replay q = replay_solution(&lv, d.steps, -1);
+            ASSERT_TRUE(q.legal && q.solved);
+            ASSERT_EQ(q.charge, d.optimal);
+        }
         // With next to no room the search goes on in bounded memory, on one thread or
         // several, and finds the same optimum.
         for (int threads : {1, 3}) {

@@ -31,7 +31,6 @@ namespace {
 enum {
     PREFETCH_AHEAD = 6,   // open states asked for ahead of their expansion
     LOOKUP_AHEAD = 8,     // received states asked for ahead of their lookup
-    ROUND_STATES = 4096,  // states a thread expands in one round
     G_MAX = 126,          // charges a data byte counts
 };
 
@@ -97,7 +96,7 @@ class Worker {
 public:
     Worker(Search* search, int index);
 
-    void expand(size_t f);  // up to ROUND_STATES open states at total f
+    void expand(size_t f);  // up to options.round open states at total f
     void receive();         // the states sent to this thread in the last round
 
     // States sent to one owner: packed key, charges, total (two bytes), one after another.
@@ -258,7 +257,8 @@ void Worker::expand(size_t f)
     const int len = l.key_len, plen = s_.packed_len_;
     const size_t entry = (size_t)plen + 3;
     const size_t owners = s_.workers_.size();
-    for (int done = 0; done < ROUND_STATES;) {
+    const int round = std::max(1, s_.options_.round);
+    for (int done = 0; done < round;) {
         uint32_t id;
         if (!open.pop(f, &id))
             break;
