@@ -52,12 +52,13 @@ PageBuffer::PageBuffer(size_t bytes)
 {
     if (bytes == 0)
         return;
-    // Small buffers keep small pages: a huge page is zeroed whole when first touched.
-    size_t page = bytes >= HUGE_PAGE ? HUGE_PAGE : SMALL_PAGE;
-    size_t size = (bytes + page - 1) / page * page;
-    // Address space only: pages are given when first touched. A large buffer starts on a
-    // huge page's edge, or its ends would stay in small pages.
-    size_t align = page == HUGE_PAGE ? (size_t)HUGE_PAGE : 0;
+    // Rounded to small pages only: the store's segments are a few huge pages each, and
+    // rounding each up to a whole huge page would leave a large share of the store empty.
+    // A large buffer starts on a huge page's edge, so that all of it but the tail gets
+    // huge pages; small buffers keep small pages, as a huge page is zeroed whole when
+    // first touched. Address space only: pages are given when first touched.
+    size_t size = (bytes + SMALL_PAGE - 1) / SMALL_PAGE * SMALL_PAGE;
+    size_t align = bytes >= HUGE_PAGE ? (size_t)HUGE_PAGE : 0;
     void* p = mmap(nullptr, size + align, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED)
