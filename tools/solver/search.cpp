@@ -89,6 +89,64 @@ private:
     std::condition_variable cv_;
 };
 
+// A thread's open states, one list per segment of its store: a segment that grows
+// rewrites only its own queued ids, and states are expanded a segment at a time, whose
+// slots then stay in the caches.
+class SegmentedOpen {
+public:
+    void push(size_t f, uint32_t id) { list_[segment(id)].push(f, id); }
+
+    // An id queued at f, from the segment the last one came from while it has any.
+    bool pop(size_t f, uint32_t* id)
+    {
+        for (int tried = 0; tried < StateStore::SEGMENTS; tried++) {
+            if (list_[cursor_].pop(f, id))
+                return true;
+            cursor_ = (cursor_ + 1) % StateStore::SEGMENTS;
+        }
+        return false;
+    }
+    bool peek(size_t f, size_t ahead, uint32_t* id) const
+    {
+        return list_[cursor_].peek(f, ahead, id);
+    }
+    template <class F>
+    void remap(int seg, F moved)
+    {
+        list_[seg].remap(moved);
+    }
+    bool empty(size_t f) const
+    {
+        for (const OpenList& l : list_)
+            if (!l.empty(f))
+                return false;
+        return true;
+    }
+    // The smallest total from f on that holds an id; SIZE_MAX when none does.
+    size_t lowest(size_t f) const
+    {
+        size_t low = SIZE_MAX;
+        for (const OpenList& l : list_) {
+            size_t v = l.lowest(f);
+            if (v < l.limit())
+                low = std::min(low, v);
+        }
+        return low;
+    }
+    size_t bytes() const
+    {
+        size_t n = 0;
+        for (const OpenList& l : list_)
+            n += l.bytes();
+        return n;
+    }
+
+private:
+    static int segment(uint32_t id) { return (int)((id & ID_BITS) >> StateStore::SEGMENT_SHIFT); }
+    OpenList list_[StateStore::SEGMENTS];
+    int cursor_ = 0;
+};
+
 class Search;
 
 // One thread's share: the states it owns, their open list, and the mail it sends.
@@ -106,7 +164,7 @@ public:
     };
 
     StateStore store;
-    OpenList open;
+    SegmentedOpen open;
     std::vector<Mail> out;  // per owner
     uint64_t expanded = 0, generated = 0;
     int dropped = INT_MAX;  // the cheapest total of a state it could not keep
@@ -240,10 +298,9 @@ int64_t Worker::insert(const uint8_t* key, uint64_t hash, int g)
             return -1;
         // The grown segment's ids moved; the open list holds the only ones kept.
         uint32_t seg = (uint32_t)store.grown();
-        open.remap([this, seg](uint32_t* ids, size_t n) {
+        open.remap((int)seg, [this](uint32_t* ids, size_t n) {
             for (size_t i = 0; i < n; i++)
-                if ((ids[i] & ID_BITS) >> StateStore::SEGMENT_SHIFT == seg)
-                    ids[i] = store.moved_id(ids[i] & ID_BITS) | (ids[i] & STRONG_DONE);
+                ids[i] = store.moved_id(ids[i] & ID_BITS) | (ids[i] & STRONG_DONE);
         });
         store.finish_grow();
         note_memory();
@@ -432,9 +489,7 @@ void Search::decide()
             goal_worker_ = (int)i;
         }
         open_here = open_here || !w.open.empty(f_);
-        size_t low = w.open.lowest(f_);
-        if (low < w.open.limit())
-            next = std::min(next, low);
+        next = std::min(next, w.open.lowest(f_));
     }
     double t = since(t0_);
     if (options_.progress && t - last_line_ >= 1.0) {

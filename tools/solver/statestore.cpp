@@ -157,7 +157,7 @@ bool StateStore::grow(uint64_t h)
     Segment& s = seg_[g];
     if (count_ >= max_states_ || !s.slots)
         return false;
-    uint64_t slots = s.slots + s.slots / 4;
+    uint64_t slots = s.slots + s.slots / 8;
     if (slots > (1ull << SEGMENT_SHIFT))
         return false;
     size_t fresh_bytes = slots * (uint64_t)slot_len_ + KEY_SLACK;
@@ -171,12 +171,12 @@ bool StateStore::grow(uint64_t h)
     // ahead.
     enum { AHEAD = 16 };
     uint64_t hashes[AHEAD];
-    const uint8_t* src[AHEAD];
-    const uint8_t* old = s.table.data();
+    uint8_t* src[AHEAD];
+    uint8_t* old = s.table.data();
     for (uint64_t first = 0; first < s.slots; first += AHEAD) {
         int n = 0;
         for (uint64_t k = first; k < first + AHEAD && k < s.slots; k++) {
-            const uint8_t* p = old + k * (uint64_t)slot_len_;
+            uint8_t* p = old + k * (uint64_t)slot_len_;
             if (!p[key_len_])
                 continue;
             src[n] = p;
@@ -192,6 +192,12 @@ bool StateStore::grow(uint64_t h)
                 d = fresh.data() + i * (uint64_t)slot_len_;
             }
             memcpy(d, src[k], (size_t)slot_len_);
+            // The old slot is read once more, by moved_id: it keeps the new place instead
+            // of the key, where there is room.
+            if (slot_len_ >= 4) {
+                uint32_t at = (uint32_t)i;
+                memcpy(src[k], &at, 4);
+            }
         }
     }
     bytes_ += fresh.size();
@@ -208,6 +214,11 @@ uint32_t StateStore::moved_id(uint32_t old_id) const
 {
     const uint8_t* k =
         old_.data() + (uint64_t)(old_id & ((1u << SEGMENT_SHIFT) - 1)) * (uint64_t)slot_len_;
+    if (slot_len_ >= 4) {
+        uint32_t at;
+        memcpy(&at, k, 4);
+        return (uint32_t)grown_ << SEGMENT_SHIFT | at;
+    }
     int64_t id = find(k, state_hash(k, key_len_));
     return id < 0 ? UINT32_MAX : (uint32_t)id;  // never: every old key moved
 }
