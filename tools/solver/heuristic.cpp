@@ -264,15 +264,25 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
         for (int j = 0; j < 3; j++)
             for (int i = 0; i < m; i++)
                 c[j][i] = cost(j, i);
+        // The third place takes the cheapest of its three nearest marbles that the other
+        // two left: every pair, then no search for the third.
+        int near3[3] = {-1, -1, -1};
+        for (int i = 0; i < m; i++) {
+            int at = i;
+            for (int r = 0; r < 3 && at >= 0; r++)
+                if (near3[r] < 0 || c[2][at] < c[2][near3[r]])
+                    std::swap(at, near3[r]);
+        }
         int32_t best = 3 * FAR_TERM;
         for (int a = 0; a < m; a++)
             for (int b = 0; b < m; b++) {
                 if (b == a)
                     continue;
-                int32_t ab = c[0][a] + c[1][b];
-                for (int d = 0; d < m; d++)
-                    if (d != a && d != b)
-                        best = std::min(best, ab + c[2][d]);
+                int r = 0;
+                while (near3[r] == a || near3[r] == b)
+                    r++;
+                if (near3[r] >= 0)
+                    best = std::min(best, c[0][a] + c[1][b] + c[2][near3[r]]);
             }
         return best;
     }
@@ -325,6 +335,16 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
     return -v[0];
 }
 
+// acc = min(acc, c), every placement at once. Kept out of line: inlined, the compiler
+// turns the loops around it inside out, and the minimum over marbles is then done one
+// placement at a time.
+__attribute__((noinline)) static void min_into(int16_t* __restrict acc,
+                                               const int16_t* __restrict c, size_t n)
+{
+    for (size_t p = 0; p < n; p++)
+        acc[p] = acc[p] < c[p] ? acc[p] : c[p];
+}
+
 int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
                          const std::vector<std::vector<uint32_t>>* parts, int enough) const
 {
@@ -373,12 +393,9 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
             std::fill(side, side + stride_, 0u);
             for (int k : group_place_[g]) {
                 std::fill(near, near + stride_, (int16_t)FAR_TERM);
-                for (int s = gr.first; s < gr.first + gr.count; s++) {
-                    const int16_t* __restrict c =
-                        &place_cost_[((size_t)k * RB_CELLS + key[s]) * stride_];
-                    for (size_t p = 0; p < stride_; p++)
-                        near[p] = near[p] < c[p] ? near[p] : c[p];
-                }
+                for (int s = gr.first; s < gr.first + gr.count; s++)
+                    min_into(near, &place_cost_[((size_t)k * RB_CELLS + key[s]) * stride_],
+                             stride_);
                 for (size_t p = 0; p < stride_; p++)
                     side[p] += (uint32_t)near[p];
             }
