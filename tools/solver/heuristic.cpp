@@ -537,13 +537,16 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
         // (its new term may push out the k-th).
         const int16_t* kth = base.kth[(size_t)g].data();
         const int16_t* next = base.next[(size_t)g].data();
+        // Without a branch (a mask picks the case), so that the loop is vectorised.
+        const size_t stride = stride_;
         int32_t low = FAR_TERM;
-        for (size_t p = 0; p < stride_; p++) {
+        for (size_t p = 0; p < stride; p++) {
             int32_t av = a[p], bv = b[p], t = kth[p], u = next[p];
-            int32_t in = (bv < u ? bv : u) - av;
-            int32_t out = bv < t ? bv - t : 0;
-            int32_t v = (int32_t)sum[p] + (av <= t ? in : out);
-            low = v < low ? v : low;
+            int32_t in = std::min(bv, u) - av;
+            int32_t out = std::min(bv - t, 0);
+            int32_t inside = -(int32_t)(av <= t);
+            int32_t v = (int32_t)sum[p] + ((in & inside) | (out & ~inside));
+            low = std::min(low, v);
         }
         return low >= (int32_t)FAR_TERM ? INF : (int)low;
     }

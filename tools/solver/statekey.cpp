@@ -253,11 +253,19 @@ void KeyPacker::unpack(const uint8_t* packed, uint8_t* key) const
         int next = gi + 1 < groups_.size() ? groups_[gi + 1].shift : wall_shift_;
         int width = next - g.shift;
         Wide r = (v >> g.shift) & (width >= 128 ? ~(Wide)0 : (((Wide)1 << width) - 1));
-        // The largest n with n choose i no more than what is left, place by place down.
+        // The largest n with n choose i no more than what is left, place by place down,
+        // found by halving: n choose i grows with n, and i - 1 choose i is 0.
         int n = (int)g.cell.size() - 1;
         for (int i = g.count; i >= 1; i--) {
-            while (choose(g, n, i) > r)
-                n--;
+            int lo = i - 1, hi = n;
+            while (lo < hi) {
+                int mid = (lo + hi + 1) / 2;
+                if (choose(g, mid, i) > r)
+                    hi = mid - 1;
+                else
+                    lo = mid;
+            }
+            n = lo;
             r -= choose(g, n, i);
             key[g.first + i - 1] = g.cell[(size_t)n];
             n--;
