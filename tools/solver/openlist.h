@@ -49,7 +49,7 @@ public:
     size_t bytes() const;
 
 private:
-    enum { CHUNK_IDS = 1023 };
+    enum { CHUNK_IDS = 255 };
     struct Chunk {
         uint32_t count;
         uint32_t id[CHUNK_IDS];

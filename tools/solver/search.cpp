@@ -157,8 +157,9 @@ public:
     void expand(size_t f);  // up to options.round open states at total f
     void receive();         // the states sent to this thread in the last round
 
-    // States sent to one owner: hash (eight bytes), packed key, charges, total (two
-    // bytes), one after another. The hash goes along: the owner needs it too.
+    // States sent to one owner: packed key, charges, total (two bytes), one after another.
+    // The owner works out the hash again: sent along, it would cost more memory than
+    // time saved.
     struct Mail {
         std::vector<uint8_t> bytes;
         size_t used = 0;
@@ -313,7 +314,7 @@ void Worker::expand(size_t f)
 {
     const KeyLayout& l = s_.layout_;
     const int len = l.key_len, plen = s_.packed_len_;
-    const size_t entry = (size_t)plen + 11;
+    const size_t entry = (size_t)plen + 3;
     const size_t owners = s_.workers_.size();
     const int round = std::max(1, s_.options_.round);
     for (int done = 0; done < round;) {
@@ -389,11 +390,10 @@ void Worker::expand(size_t f)
                 if (mail.used + entry + KEY_SLACK > mail.bytes.size())
                     mail.bytes.resize(std::max<size_t>(4096, mail.bytes.size() * 2));
                 uint8_t* e = &mail.bytes[mail.used];
-                memcpy(e, &hash, 8);
-                memcpy(e + 8, packed_.data(), (size_t)plen);
-                e[8 + plen] = (uint8_t)g2;
+                memcpy(e, packed_.data(), (size_t)plen);
+                e[plen] = (uint8_t)g2;
                 uint16_t f16 = (uint16_t)std::min(f2, 0xffff);
-                memcpy(e + 9 + plen, &f16, 2);
+                memcpy(e + plen + 1, &f16, 2);
                 mail.used += entry;
             }
         }
@@ -404,25 +404,23 @@ void Worker::expand(size_t f)
 void Worker::receive()
 {
     const int plen = s_.packed_len_;
-    const size_t entry = (size_t)plen + 11;
+    const size_t entry = (size_t)plen + 3;
+    uint64_t hashes[LOOKUP_AHEAD];
     for (auto& w : s_.workers_) {
         Mail& mail = w->out[(size_t)index_];
         size_t n = mail.used / entry;
         const uint8_t* base = mail.bytes.data();
         // Each state's slot is asked for a few states before its lookup.
         for (size_t i = 0; i < n && i < LOOKUP_AHEAD; i++) {
-            uint64_t h;
-            memcpy(&h, base + i * entry, 8);
-            store.prefetch_slot(h);
+            hashes[i] = state_hash(base + i * entry, plen);
+            store.prefetch_slot(hashes[i]);
         }
         for (size_t i = 0; i < n; i++) {
             const uint8_t* e = base + i * entry;
-            uint64_t h;
-            memcpy(&h, e, 8);
-            e += 8;
+            uint64_t h = hashes[i % LOOKUP_AHEAD];
             if (i + LOOKUP_AHEAD < n) {
-                uint64_t ahead;
-                memcpy(&ahead, base + (i + LOOKUP_AHEAD) * entry, 8);
+                uint64_t ahead = state_hash(e + LOOKUP_AHEAD * entry, plen);
+                hashes[i % LOOKUP_AHEAD] = ahead;
                 store.prefetch_slot(ahead);
             }
             int g = e[plen];
