@@ -199,7 +199,7 @@ TEST(Search, SolutionsFoundAfterDroppingStatesAreOnlyTrustedUpToTheDrop)
 // the baseline agree on every optimum, and every solution replays through the rules.
 TEST(Search, AStarAgreesWithBfsOnRandomLevels)
 {
-    int solved = 0, unsolvable = 0;
+    int solved = 0, unsolvable = 0, tight_memory = 0;
     for (unsigned seed = 1; seed <= 400; seed++) {
         Level lv = solver_random_level(seed, 5 + (int)(seed % 4), 5 + (int)(seed / 4 % 4));
         SolveOptions o;
@@ -238,14 +238,18 @@ TEST(Search, AStarAgreesWithBfsOnRandomLevels)
             ASSERT_TRUE(q.legal && q.solved);
             ASSERT_EQ(q.charge, d.optimal);
         }
-        // With next to no room the search goes on in bounded memory, on one thread or
-        // several, and finds the same optimum.
+        // With next to no room (a few states, or a few kilobytes) the search goes on in
+        // bounded memory, on one thread or several, and finds the same optimum.
         for (int threads : {1, 3}) {
             SolveOptions small;
-            small.max_states = 20;
+            if (threads == 1)
+                small.max_states = 20;
+            else
+                small.memory = 3000;
             small.threads = threads;
             SolveResult c = solve_level(&lv, small);
             SCOPED_TRACE("bounded, threads " + std::to_string(threads));
+            tight_memory += threads == 3 && c.expanded > a.expanded;
             ASSERT_EQ(c.outcome, SOLVE_FOUND);
             ASSERT_EQ(c.optimal, b.optimal);
             Replay p = replay_solution(&lv, c.steps, -1);
@@ -253,9 +257,11 @@ TEST(Search, AStarAgreesWithBfsOnRandomLevels)
             ASSERT_EQ(p.charge, c.optimal);
         }
     }
-    // The generator must give both kinds, or the comparison shows little.
+    // The generator must give both kinds, or the comparison shows little; and the few
+    // kilobytes must really send some searches on in bounded memory.
     EXPECT_GT(solved, 200);
     EXPECT_GT(unsolvable, 5);
+    EXPECT_GT(tight_memory, 20);
 }
 
 }  // namespace

@@ -250,7 +250,7 @@ private:
 };
 
 Worker::Worker(Search* search, int index)
-    : store(search->packed_len_, search->quota_),
+    : store(search->packed_len_, search->quota_, search->memory_ / 2),
       out((size_t)std::max(1, search->options_.threads)),
       s_(*search),
       index_(index),

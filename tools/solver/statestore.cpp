@@ -96,12 +96,16 @@ void PageBuffer::swap(PageBuffer& other) noexcept
 enum { FIRST_SLOTS = 1 << 10 };
 static uint64_t room_of(uint64_t slots) { return slots / 8 * 7; }
 
-StateStore::StateStore(int key_len, uint64_t max_states)
-    : key_len_(key_len), slot_len_(key_len + 1), max_states_(max_states)
+StateStore::StateStore(int key_len, uint64_t max_states, uint64_t max_bytes)
+    : key_len_(key_len), slot_len_(key_len + 1), max_states_(max_states), max_bytes_(max_bytes)
 {
+    // Each segment's share of the bytes, in slots (a few at the least).
+    uint64_t share = max_bytes / SEGMENTS;
+    share = share > KEY_SLACK ? (share - KEY_SLACK) / (uint64_t)slot_len_ : 0;
     for (int i = 0; i < SEGMENTS; i++) {
         Segment& s = seg_[i];
         uint64_t slots = FIRST_SLOTS + (uint64_t)i * FIRST_SLOTS / 4 / SEGMENTS;
+        slots = std::max<uint64_t>(8, std::min(slots, share));
         PageBuffer b(slots * (uint64_t)slot_len_ + KEY_SLACK);
         if (!b.data())
             continue;
@@ -157,7 +161,8 @@ bool StateStore::grow(uint64_t h)
     Segment& s = seg_[g];
     if (count_ >= max_states_ || !s.slots)
         return false;
-    uint64_t slots = s.slots + s.slots / 8;
+    // By an eighth, and by enough to make room however small the segment.
+    uint64_t slots = s.slots + std::max<uint64_t>(s.slots / 8, 8);
     if (slots > (1ull << SEGMENT_SHIFT))
         return false;
     size_t fresh_bytes = slots * (uint64_t)slot_len_ + KEY_SLACK;

@@ -49,8 +49,9 @@ public:
     enum { SEGMENT_SHIFT = 27, SEGMENT_BITS = 4, SEGMENTS = 1 << SEGMENT_BITS };
 
     // key_len: bytes of a key, the same for every state of one level; at most
-    // max_states states are stored.
-    StateStore(int key_len, uint64_t max_states);
+    // max_states states are stored. The segments start smaller when max_bytes is too
+    // small for their usual start.
+    StateStore(int key_len, uint64_t max_states, uint64_t max_bytes = UINT64_MAX);
 
     uint64_t hash(const uint8_t* key) const { return state_hash(key, key_len_); }
 
