@@ -1,10 +1,11 @@
 // The solver's moves against the game's own: random legal moves played through
 // marble_select, marble_start_move and marble_update, frame by frame, and through the
 // solver's move generator, with the same maps, walls, charges and running out of moves
-// after every move.
+// after every move, and the solver's stored keys unpacked back to the same state.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "base/dirreader.h"
 #include "leveldata/catalogue.h"
 #include "leveldata/levelset.h"
+#include "heuristic.h"
 #include "levels.h"
 #include "shell/config.h"
 #include "statekey.h"
@@ -126,8 +128,14 @@ void cross_check(const Level& lv, unsigned seed, int moves, Coverage* cover)
     KeyLayout layout;
     key_layout_init(&layout, &b);
     std::vector<uint8_t> key(layout.key_len + KEY_SLACK), after(layout.key_len + KEY_SLACK),
-        fresh(layout.key_len + KEY_SLACK);
+        fresh(layout.key_len + KEY_SLACK), back(layout.key_len + KEY_SLACK);
     key_encode(layout, &b, key.data());
+    // Stored keys: packed, they come back as they were, and two states never share one.
+    Heuristic h(b, layout);
+    KeyPacker packer;
+    packer.init(layout, h.resting_cells(layout, key.data()));
+    std::vector<uint8_t> packed(packer.packed_len() + KEY_SLACK);
+    std::map<std::vector<uint8_t>, std::vector<uint8_t>> seen;  // packed to plain
     for (int i = 0; i < moves; i++) {
         std::vector<std::pair<int, int>> options;  // cell and direction
         for (int cell = 0; cell < RB_CELLS; cell++) {
@@ -194,6 +202,14 @@ void cross_check(const Level& lv, unsigned seed, int moves, Coverage* cover)
             cover->broke += m.crumble == CRUMBLE_BROKEN;
             cover->jumped += m.legs > m.charge;
             cover->chained += m.legs > 2;
+            packer.pack(key.data(), packed.data());
+            packer.unpack(packed.data(), back.data());
+            std::vector<uint8_t> plain(key.begin(), key.begin() + layout.key_len);
+            EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + layout.key_len), plain)
+                << what << ": the packed key does not come back";
+            auto [it, fresh_key] = seen.emplace(
+                std::vector<uint8_t>(packed.begin(), packed.begin() + packer.packed_len()), plain);
+            EXPECT_TRUE(fresh_key || it->second == plain) << what << ": two states pack alike";
         }
         std::string d = differences(g.level(), b);
         EXPECT_EQ(d, "") << what;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+
 #include "levels.h"
 #include "search.h"
 #include "statestore.h"
@@ -49,6 +53,135 @@ TEST(Heuristic, AssignmentLiesBetweenTheNearestPlacesAndTheOptimum)
         stronger += strong > weak;
     }
     EXPECT_GT(stronger, 20);
+}
+
+// A successor's estimate is worked out from its parent's in one step: it must be what
+// the successor's own estimate is, worked out afresh, after every move of random walks.
+TEST(Heuristic, OneMoveUpdateMatchesAFreshEstimate)
+{
+    std::mt19937 rng(7);
+    int checked = 0;
+    for (unsigned seed = 1; seed <= 60; seed++) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Level lv = solver_random_level(seed, 5 + (int)(seed % 6), 5 + (int)(seed / 6 % 6));
+        RulesBoard board;
+        rules_board_load(&board, &lv);
+        KeyLayout layout;
+        key_layout_init(&layout, &board);
+        Heuristic h(board, layout);
+        h.set_assignment(false);
+        std::vector<uint8_t> key((size_t)layout.key_len + KEY_SLACK);
+        std::vector<uint8_t> child(key.size());
+        key_encode(layout, &board, key.data());
+        for (int step = 0; step < 30; step++) {
+            Heuristic::Base base;
+            h.prepare(key.data(), &base);
+            std::vector<std::vector<uint8_t>> next;
+            for (int s = 0; s < layout.marbles; s++) {
+                for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
+                    MoveResult m;
+                    if (rules_board_move(&board, key[(size_t)s], dir, &m) != MOVE_DONE)
+                        continue;
+                    key_after_slot_move(layout, key.data(), s, m, child.data());
+                    rules_board_unmove(&board, &m);
+                    ASSERT_EQ(h.estimate_after(base, s, m.from, m.to, child.data()),
+                              h.estimate(child.data()));
+                    checked++;
+                    next.push_back(child);
+                }
+            }
+            if (next.empty())
+                break;
+            key = next[rng() % next.size()];
+            key_apply(layout, nullptr, key.data(), &board);
+        }
+    }
+    EXPECT_GT(checked, 5000);
+}
+
+// The cheapest way to send distinct marbles of cells to places, by trying every one.
+int cheapest_fill(const Heuristic& h, const std::vector<int>& cells,
+                  const std::vector<int>& places, size_t k = 0, unsigned used = 0)
+{
+    if (k == places.size())
+        return 0;
+    int best = Heuristic::INF;
+    for (size_t i = 0; i < cells.size(); i++) {
+        int d = h.distance(cells[i], places[k]);
+        if ((used >> i & 1) || d >= Heuristic::INF)
+            continue;
+        int rest = cheapest_fill(h, cells, places, k + 1, used | 1u << i);
+        if (rest < Heuristic::INF)
+            best = std::min(best, d + rest);
+    }
+    return best;
+}
+
+// With the assignment on, the estimate is the cheapest fill of the cheapest placement,
+// colour by colour, on the states of random walks: one place or several of a colour,
+// with more marbles of it than places or just enough.
+TEST(Heuristic, AssignmentIsTheCheapestFillOfAnyPlacement)
+{
+    std::mt19937 rng(11);
+    int checked = 0, competing = 0;
+    for (unsigned seed = 1; seed <= 120; seed++) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Level lv = solver_random_level(seed, 5 + (int)(seed % 5), 5 + (int)(seed / 5 % 5));
+        RulesBoard board;
+        rules_board_load(&board, &lv);
+        KeyLayout layout;
+        key_layout_init(&layout, &board);
+        Heuristic h(board, layout);
+        std::vector<uint8_t> key((size_t)layout.key_len + KEY_SLACK);
+        std::vector<uint8_t> child(key.size());
+        key_encode(layout, &board, key.data());
+        std::vector<int> colours;
+        for (int k = 0; k < board.fig_places; k++)
+            if (std::find(colours.begin(), colours.end(), board.fig_colour[k]) == colours.end())
+                colours.push_back(board.fig_colour[k]);
+        for (int step = 0; step < 12; step++) {
+            int expect = Heuristic::INF;
+            for (int i = 0; i < board.fig_cols; i++) {
+                for (int j = 0; j < board.fig_rows; j++) {
+                    int total = 0;
+                    for (int c : colours) {
+                        std::vector<int> cells, places;
+                        for (int s = 0; s < layout.marbles; s++)
+                            if (layout.slot_colour[(size_t)s] == c)
+                                cells.push_back(key[(size_t)s]);
+                        for (int k = 0; k < board.fig_places; k++)
+                            if (board.fig_colour[k] == c)
+                                places.push_back(rules_board_cell(i, j) + board.fig_delta[k]);
+                        competing += places.size() >= 2 && cells.size() > places.size();
+                        int fill = cheapest_fill(h, cells, places);
+                        total = fill >= Heuristic::INF ? Heuristic::INF : total + fill;
+                        if (total >= Heuristic::INF)
+                            break;
+                    }
+                    expect = std::min(expect, total);
+                }
+            }
+            ASSERT_EQ(h.estimate(key.data()), expect) << "step " << step;
+            checked++;
+            std::vector<std::vector<uint8_t>> next;
+            for (int s = 0; s < layout.marbles; s++) {
+                for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
+                    MoveResult m;
+                    if (rules_board_move(&board, key[(size_t)s], dir, &m) != MOVE_DONE)
+                        continue;
+                    key_after_slot_move(layout, key.data(), s, m, child.data());
+                    rules_board_unmove(&board, &m);
+                    next.push_back(child);
+                }
+            }
+            if (next.empty())
+                break;
+            key = next[rng() % next.size()];
+            key_apply(layout, nullptr, key.data(), &board);
+        }
+    }
+    EXPECT_GT(checked, 1000);
+    EXPECT_GT(competing, 1000);
 }
 
 }  // namespace

@@ -61,9 +61,15 @@ TEST_P(HandLevels, AStarAndBfsFindTheHandOptimum)
 {
     const HandCase& c = GetParam();
     Level lv = solver_level(c.map, c.fig);
-    for (int algo : {ALGO_ASTAR, ALGO_BFS}) {
-        SCOPED_TRACE(algo == ALGO_ASTAR ? "astar" : "bfs");
-        SolveResult r = solve(lv, algo);
+    // A* on one thread and on several (swapping their states after every expansion, so
+    // that each total takes many rounds), and the baseline.
+    for (int run = 0; run < 3; run++) {
+        SCOPED_TRACE(run == 0 ? "astar" : run == 1 ? "astar, 4 threads" : "bfs");
+        SolveOptions o;
+        o.algo = run == 2 ? ALGO_BFS : ALGO_ASTAR;
+        o.threads = run == 1 ? 4 : 1;
+        o.round = run == 1 ? 1 : o.round;
+        SolveResult r = solve_level(&lv, o);
         if (c.optimal < 0) {
             EXPECT_EQ(r.outcome, SOLVE_NONE);
             EXPECT_TRUE(r.steps.empty());
@@ -193,7 +199,7 @@ TEST(Search, SolutionsFoundAfterDroppingStatesAreOnlyTrustedUpToTheDrop)
 // the baseline agree on every optimum, and every solution replays through the rules.
 TEST(Search, AStarAgreesWithBfsOnRandomLevels)
 {
-    int solved = 0, unsolvable = 0;
+    int solved = 0, unsolvable = 0, tight_memory = 0;
     for (unsigned seed = 1; seed <= 400; seed++) {
         Level lv = solver_random_level(seed, 5 + (int)(seed % 4), 5 + (int)(seed / 4 % 4));
         SolveOptions o;
@@ -218,14 +224,32 @@ TEST(Search, AStarAgreesWithBfsOnRandomLevels)
             ASSERT_EQ(p.charge, r->optimal);
         }
         EXPECT_LE(a.expanded, b.expanded);
-        // With next to no room the search goes on in bounded memory, on one thread or
-        // several, and finds the same optimum.
+        // Spread over threads, each owning its share of the states, A* proves the same
+        // optimum, also when the threads swap their states many times within one total.
+        for (int threads : {2, 3}) {
+            SolveOptions spread;
+            spread.threads = threads;
+            spread.round = threads == 2 ? 5 : spread.round;
+            SolveResult d = solve_level(&lv, spread);
+            SCOPED_TRACE("threads " + std::to_string(threads));
+            ASSERT_EQ(d.outcome, SOLVE_FOUND);
+            ASSERT_EQ(d.optimal, b.optimal);
+            Replay q = replay_solution(&lv, d.steps, -1);
+            ASSERT_TRUE(q.legal && q.solved);
+            ASSERT_EQ(q.charge, d.optimal);
+        }
+        // With next to no room (a few states, or a few kilobytes) the search goes on in
+        // bounded memory, on one thread or several, and finds the same optimum.
         for (int threads : {1, 3}) {
             SolveOptions small;
-            small.max_states = 20;
+            if (threads == 1)
+                small.max_states = 20;
+            else
+                small.memory = 3000;
             small.threads = threads;
             SolveResult c = solve_level(&lv, small);
             SCOPED_TRACE("bounded, threads " + std::to_string(threads));
+            tight_memory += threads == 3 && c.expanded > a.expanded;
             ASSERT_EQ(c.outcome, SOLVE_FOUND);
             ASSERT_EQ(c.optimal, b.optimal);
             Replay p = replay_solution(&lv, c.steps, -1);
@@ -233,9 +257,11 @@ TEST(Search, AStarAgreesWithBfsOnRandomLevels)
             ASSERT_EQ(p.charge, c.optimal);
         }
     }
-    // The generator must give both kinds, or the comparison shows little.
+    // The generator must give both kinds, or the comparison shows little; and the few
+    // kilobytes must really send some searches on in bounded memory.
     EXPECT_GT(solved, 200);
     EXPECT_GT(unsolvable, 5);
+    EXPECT_GT(tight_memory, 20);
 }
 
 }  // namespace

@@ -140,7 +140,6 @@ struct Shared {
     const RulesBoard* start;
     KeyLayout layout;
     std::unique_ptr<Table> table;
-    std::unique_ptr<StateStore> hasher;  // only its hash
     int pass = 0;
     int bound = 0;  // the pass's bound on the total
     Clock::time_point deadline;
@@ -270,7 +269,7 @@ int Worker::dfs(int depth, int g, int h_weak)
         return INT_MAX;
     }
     const uint8_t* key = key_at(depth);
-    uint64_t hash = s_.hasher->hash(key);
+    uint64_t hash = state_hash(key, len_);
     int learned = 0;
     if (s_.table->enter(key, hash, g, s_.pass, &learned))
         return g + std::max(h_weak, learned);  // searched already, no cheaper
@@ -427,7 +426,6 @@ void deepen_board(const RulesBoard* board, const SolveOptions& options, int lowe
     if (options.max_states < bytes / entry)
         bytes = std::max<uint64_t>(options.max_states * entry, entry * WAYS);
     s.table.reset(new Table(s.layout.key_len, (size_t)bytes));
-    s.hasher.reset(new StateStore(s.layout.key_len, 3, 1));
     s.timed = seconds_left > 0;
     s.deadline = Clock::now() + std::chrono::microseconds((int64_t)(seconds_left * 1e6));
     result->steps.clear();

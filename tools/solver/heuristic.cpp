@@ -108,6 +108,19 @@ int Heuristic::distance(int from, int to) const
     return v == FAR ? INF : v;
 }
 
+std::vector<std::vector<bool>> Heuristic::resting_cells(const KeyLayout& layout,
+                                                        const uint8_t* key) const
+{
+    std::vector<std::vector<bool>> reach(layout.group_start.size() - 1,
+                                         std::vector<bool>(RB_CELLS, false));
+    for (size_t g = 0; g + 1 < layout.group_start.size(); g++)
+        for (int s = layout.group_start[g]; s < layout.group_start[g + 1]; s++)
+            for (int cell = 0; cell < RB_CELLS; cell++)
+                if (cell == key[s] || distance(key[s], cell) < INF)
+                    reach[g][(size_t)cell] = true;
+    return reach;
+}
+
 Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
 {
     build_distances(start);
@@ -217,7 +230,7 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
     part_.resize(stride_);
     tight_.resize(stride_);
     weak_place_.resize(stride_);
-    nearest_.resize(most_places_ * stride_);
+    nearest_.resize((most_places_ + 1) * stride_);
 }
 
 int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
@@ -243,6 +256,34 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
             for (int i2 = 0; i2 < m; i2++)
                 if (i != i2)
                     best = std::min(best, cost(0, i) + cost(1, i2));
+        return best;
+    }
+    if (k == 3 && m <= 8) {
+        // Every ordered triple of a few marbles is cheaper to try than the general method.
+        int32_t c[3][8];
+        for (int j = 0; j < 3; j++)
+            for (int i = 0; i < m; i++)
+                c[j][i] = cost(j, i);
+        // The third place takes the cheapest of its three nearest marbles that the other
+        // two left: every pair, then no search for the third.
+        int near3[3] = {-1, -1, -1};
+        for (int i = 0; i < m; i++) {
+            int at = i;
+            for (int r = 0; r < 3 && at >= 0; r++)
+                if (near3[r] < 0 || c[2][at] < c[2][near3[r]])
+                    std::swap(at, near3[r]);
+        }
+        int32_t best = 3 * FAR_TERM;
+        for (int a = 0; a < m; a++)
+            for (int b = 0; b < m; b++) {
+                if (b == a)
+                    continue;
+                int r = 0;
+                while (near3[r] == a || near3[r] == b)
+                    r++;
+                if (near3[r] >= 0)
+                    best = std::min(best, c[0][a] + c[1][b] + c[2][near3[r]]);
+            }
         return best;
     }
     if (m >= MOST)
@@ -294,12 +335,38 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
     return -v[0];
 }
 
+// acc = min(acc, c), every placement at once. Kept out of line: inlined, the compiler
+// turns the loops around it inside out, and the minimum over marbles is then done one
+// placement at a time.
+__attribute__((noinline)) static void min_into(int16_t* __restrict acc,
+                                               const int16_t* __restrict c, size_t n)
+{
+    for (size_t p = 0; p < n; p++)
+        acc[p] = acc[p] < c[p] ? acc[p] : c[p];
+}
+
 int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
-                         const std::vector<std::vector<uint32_t>>* parts) const
+                         const std::vector<std::vector<uint32_t>>* parts, int enough) const
 {
     const size_t n = placement_at_.size();
     if (!assign_ || n == 0)
         return smallest(weak);
+    auto exact_at = [&](size_t p, uint32_t best) {
+        uint32_t total = 0;
+        for (size_t g = 0; g < groups_.size() && total < best; g++)
+            total += (uint32_t)assignment(g, p, key);
+        return total;
+    };
+    if (enough >= 0) {
+        // The placement the weak estimate likes best often proves enough alone.
+        size_t p0 = 0;
+        for (size_t p = 1; p < n; p++)
+            if (weak[p] < weak[p0])
+                p0 = p;
+        uint32_t v = exact_at(p0, 2 * FAR_TERM * (uint32_t)groups_.size());
+        if ((int64_t)v <= (int64_t)enough)
+            return (int)v;
+    }
     // A tighter filter first, every placement at once: per colour, the larger of the
     // marbles' nearest places and the places' nearest marbles. The assignment is no
     // smaller than either.
@@ -326,12 +393,9 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
             std::fill(side, side + stride_, 0u);
             for (int k : group_place_[g]) {
                 std::fill(near, near + stride_, (int16_t)FAR_TERM);
-                for (int s = gr.first; s < gr.first + gr.count; s++) {
-                    const int16_t* __restrict c =
-                        &place_cost_[((size_t)k * RB_CELLS + key[s]) * stride_];
-                    for (size_t p = 0; p < stride_; p++)
-                        near[p] = near[p] < c[p] ? near[p] : c[p];
-                }
+                for (int s = gr.first; s < gr.first + gr.count; s++)
+                    min_into(near, &place_cost_[((size_t)k * RB_CELLS + key[s]) * stride_],
+                             stride_);
                 for (size_t p = 0; p < stride_; p++)
                     side[p] += (uint32_t)near[p];
             }
@@ -350,32 +414,28 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
             first = p;
     if (tight[first] >= FAR_TERM)
         return INF;
-    auto exact_at = [&](size_t p, uint32_t best) {
-        uint32_t total = 0;
-        for (size_t g = 0; g < groups_.size() && total < best; g++)
-            total += (uint32_t)assignment(g, p, key);
-        return total;
-    };
     uint32_t best = exact_at(first, 2 * FAR_TERM * (uint32_t)groups_.size());
-    for (size_t p = 0; p < n; p++)
+    for (size_t p = 0; p < n && (int64_t)best > (int64_t)enough; p++)
         if (tight[p] < best && p != first)
             best = std::min(best, exact_at(p, best));
     return best >= FAR_TERM ? INF : (int)best;
 }
 
-void Heuristic::nearest_terms(size_t g, const uint8_t* key, uint32_t* part) const
+void Heuristic::nearest_terms(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth,
+                              int16_t* next) const
 {
     const Group& gr = groups_[g];
     size_t k = (size_t)gr.places;
+    size_t rows = next ? k + 1 : k;  // the (k+1)-th too when asked for
     int16_t* best = nearest_.data();  // row j: the (j+1)-th smallest term so far
-    std::fill(best, best + k * stride_, (int16_t)FAR_TERM);
+    std::fill(best, best + rows * stride_, (int16_t)FAR_TERM);
     int16_t v[MAX_STRIDE];
     // Each marble's terms go through the rows like a card through a sorted hand, every
     // placement at once.
     for (int s = gr.first; s < gr.first + gr.count; s++) {
         const int16_t* c = costs(g, key[s]);
         std::copy(c, c + stride_, v);
-        for (size_t j = 0; j < k; j++) {
+        for (size_t j = 0; j < rows; j++) {
             int16_t* __restrict row = best + j * stride_;
             int16_t* __restrict card = v;
             for (size_t p = 0; p < stride_; p++) {
@@ -389,10 +449,14 @@ void Heuristic::nearest_terms(size_t g, const uint8_t* key, uint32_t* part) cons
     for (size_t j = 0; j < k; j++)
         for (size_t p = 0; p < stride_; p++)
             part[p] += (uint32_t)best[j * stride_ + p];
+    if (kth)
+        std::copy(best + (k - 1) * stride_, best + k * stride_, kth);
+    if (next)
+        std::copy(best + k * stride_, best + (k + 1) * stride_, next);
 }
 
 void Heuristic::add_up(const uint8_t* key, uint32_t* sum,
-                       std::vector<std::vector<uint32_t>>* parts) const
+                       std::vector<std::vector<uint32_t>>* parts, Base* base) const
 {
     size_t n = placement_at_.size();
     for (size_t p = 0; p < stride_; p++)
@@ -400,7 +464,10 @@ void Heuristic::add_up(const uint8_t* key, uint32_t* sum,
     for (size_t g = 0; g < groups_.size(); g++) {
         if (!exact(g)) {
             uint32_t* part = parts ? (*parts)[g].data() : part_.data();
-            nearest_terms(g, key, part);
+            if (base)
+                nearest_terms(g, key, part, base->kth[g].data(), base->next[g].data());
+            else
+                nearest_terms(g, key, part);
             for (size_t p = 0; p < stride_; p++)
                 sum[p] += part[p];
             continue;
@@ -429,23 +496,31 @@ int Heuristic::estimate(const uint8_t* key) const
     return strongest(scratch_.data(), key);
 }
 
-void Heuristic::prepare(const uint8_t* key, Base* base) const
+void Heuristic::prepare(const uint8_t* key, Base* base, int enough) const
 {
     base->sum.resize(stride_);
     base->part.resize(groups_.size());
-    for (size_t g = 0; g < groups_.size(); g++)
+    base->kth.resize(groups_.size());
+    base->next.resize(groups_.size());
+    for (size_t g = 0; g < groups_.size(); g++) {
         base->part[g].resize(exact(g) ? 0 : stride_);
+        base->kth[g].resize(exact(g) ? 0 : stride_);
+        base->next[g].resize(exact(g) ? 0 : stride_);
+    }
     if (placement_at_.empty()) {
         base->value = INF;
         return;
     }
-    add_up(key, base->sum.data(), &base->part);
+    add_up(key, base->sum.data(), &base->part, base);
     base->value = smallest(base->sum.data());
-    base->strong = assign_ && base->value < INF ? strongest(base->sum.data(), key, &base->part) : base->value;
+    bool strong = assign_ && base->value < INF && enough >= 0;
+    base->strong = strong ? strongest(base->sum.data(), key, &base->part,
+                                      enough >= INF ? -1 : enough)
+                          : base->value;
 }
 
 int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
-                              const uint8_t* child_key) const
+                              const uint8_t* /*child_key*/) const
 {
     int g = slot_group_[(size_t)slot];
     if (g < 0)
@@ -454,17 +529,28 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
         return INF;
     const uint32_t* sum = base.sum.data();
     uint32_t best = FAR_TERM;
-    if (!exact((size_t)g)) {
-        // The colour's share is worked out again; the other colours' stay.
-        nearest_terms((size_t)g, child_key, part_.data());
-        const uint32_t* old = base.part[(size_t)g].data();
-        for (size_t p = 0; p < stride_; p++)
-            best = std::min(best, sum[p] - old[p] + part_[p]);
-        return best >= FAR_TERM ? INF : (int)best;
-    }
-    // The moved marble's term changes in every placement; nothing else does.
     const int16_t* a = costs((size_t)g, from);
     const int16_t* b = costs((size_t)g, to);
+    if (!exact((size_t)g)) {
+        // The colour counts its k nearest marbles: the moved one's old term leaves that
+        // selection (the next one, or its new term, takes its place) or it was outside
+        // (its new term may push out the k-th).
+        const int16_t* kth = base.kth[(size_t)g].data();
+        const int16_t* next = base.next[(size_t)g].data();
+        // Without a branch (a mask picks the case), so that the loop is vectorised.
+        const size_t stride = stride_;
+        int32_t low = FAR_TERM;
+        for (size_t p = 0; p < stride; p++) {
+            int32_t av = a[p], bv = b[p], t = kth[p], u = next[p];
+            int32_t in = std::min(bv, u) - av;
+            int32_t out = std::min(bv - t, 0);
+            int32_t inside = -(int32_t)(av <= t);
+            int32_t v = (int32_t)sum[p] + ((in & inside) | (out & ~inside));
+            low = std::min(low, v);
+        }
+        return low >= (int32_t)FAR_TERM ? INF : (int)low;
+    }
+    // The moved marble's term changes in every placement; nothing else does.
     for (size_t p = 0; p < stride_; p++)
         best = std::min(best, sum[p] - (uint32_t)a[p] + (uint32_t)b[p]);
     return best >= FAR_TERM ? INF : (int)best;

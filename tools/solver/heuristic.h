@@ -33,10 +33,17 @@ public:
         std::vector<uint32_t> sum;                 // per placement: all terms added up
         std::vector<std::vector<uint32_t>> part;   // per colour with more marbles than
                                                    // places: its share of sum
+        std::vector<std::vector<int16_t>> kth, next;  // per such colour and placement:
+                                                      // its k-th and (k+1)-th smallest
+                                                      // term (k places), for one move's
+                                                      // change without a new sort
         int value = INF;                           // the state's weak estimate
         int strong = INF;                          // with the assignment (when on)
     };
-    void prepare(const uint8_t* key, Base* base) const;
+    // enough: the strong estimate need only be known to be no more than this, or its
+    // value when it is more (its value then); -1 leaves it out (strong = value);
+    // INF works it out exactly.
+    void prepare(const uint8_t* key, Base* base, int enough = INF) const;
 
     // The weak estimate after the marble in slot `slot` of base's state moved from cell
     // `from` to `to`; child_key is the state after the move.
@@ -46,6 +53,11 @@ public:
     // Relaxed charges from a marble resting on cell `from` to resting on `to`; INF when
     // out of reach.
     int distance(int from, int to) const;
+
+    // Per colour group of the layout: the cells its marbles, from where they stand in
+    // key, can ever rest on (a superset, as the relaxed moves are).
+    std::vector<std::vector<bool>> resting_cells(const KeyLayout& layout,
+                                                 const uint8_t* key) const;
 
     // Figure offsets some marble could still fill (the others were dropped).
     int placements() const { return (int)placement_at_.size(); }
@@ -75,8 +87,10 @@ private:
     // The estimate with the assignment, given every placement's weak sum: placements
     // whose weak sum is no smaller than the best found so far are passed over.
     // parts: the colours' shares add_up kept for this key, or null.
+    // enough: stop at a placement whose assignment is no more than this.
     int strongest(const uint32_t* weak, const uint8_t* key,
-                  const std::vector<std::vector<uint32_t>>* parts = nullptr) const;
+                  const std::vector<std::vector<uint32_t>>* parts = nullptr,
+                  int enough = -1) const;
     bool exact(size_t g) const { return groups_[g].count == groups_[g].places; }
     const int16_t* costs(size_t g, int cell) const
     {
@@ -84,11 +98,13 @@ private:
     }
     // A colour with more marbles than places: in every placement, the terms of its
     // nearest marbles, into part (stride_ entries).
-    void nearest_terms(size_t g, const uint8_t* key, uint32_t* part) const;
+    // kth, next: where to put the k-th and (k+1)-th smallest terms, or null.
+    void nearest_terms(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth = nullptr,
+                       int16_t* next = nullptr) const;
     // Every placement's sum of terms into sum (stride_ entries); with parts, each colour
     // with more marbles than places also keeps its share there.
     void add_up(const uint8_t* key, uint32_t* sum,
-                std::vector<std::vector<uint32_t>>* parts = nullptr) const;
+                std::vector<std::vector<uint32_t>>* parts = nullptr, Base* base = nullptr) const;
     int smallest(const uint32_t* sum) const;
 
     std::vector<uint8_t> dist_;      // [to * RB_CELLS + from], 255 out of reach

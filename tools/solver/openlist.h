@@ -34,6 +34,14 @@ public:
 
     bool empty(size_t f) const { return f >= buckets_.size() || buckets_[f].empty(); }
 
+    // The smallest total from f on that holds an id; limit() when none does.
+    size_t lowest(size_t f) const
+    {
+        while (f < buckets_.size() && buckets_[f].empty())
+            f++;
+        return f < buckets_.size() ? f : buckets_.size();
+    }
+
     // One past the largest total that ever held an id.
     size_t limit() const { return buckets_.size(); }
 
@@ -41,7 +49,7 @@ public:
     size_t bytes() const;
 
 private:
-    enum { CHUNK_IDS = 1023 };
+    enum { CHUNK_IDS = 255 };
     struct Chunk {
         uint32_t count;
         uint32_t id[CHUNK_IDS];

@@ -1,5 +1,10 @@
-// The search: states in a store, a bucket queue by estimated total charge, and the
-// solution read back from the moves each state remembers.
+// The search: A* (or breadth first) on one thread or many. Every state belongs to the
+// thread its hash names, which alone stores it and expands it; the successors a thread
+// makes go to their owners in batches. The threads work in rounds: each expands a share
+// of its open states at the current total, then each takes in what was sent to it. A
+// total is done when no thread holds a state at it after a round, so every state is
+// expanded in the order of its total whatever the number of threads, and the optimum
+// is the same.
 #include "search.h"
 
 #include <limits.h>
@@ -9,7 +14,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
 
 #include "deepen.h"
 #include "heuristic.h"
@@ -17,39 +27,23 @@
 #include "statekey.h"
 #include "statestore.h"
 
-// A stored state's data word: how it was reached best so far, and whether it is closed.
-// The move is enough to rebuild the state it came from, so no parent id is kept: the
-// cell the marble left, its slot in the state's key (so its cell there), the direction
-// of its last leg and whether it hit a crumbling wall, then the charges from the start.
-// Levels with few marbles, nearly all of them, take three bytes a word, the others four.
 namespace {
-enum { PREFETCH_AHEAD = 6, NARROW_MARBLES = 16 };
-
-struct DataWord {
-    int bytes, slot_bits, dir_shift, g_shift, g_max;
-    uint32_t crumbled, closed;
-
-    explicit DataWord(int marbles)
-    {
-        bool narrow = marbles <= NARROW_MARBLES;
-        bytes = narrow ? 3 : 4;
-        slot_bits = narrow ? 4 : 8;
-        dir_shift = 8 + slot_bits;
-        crumbled = 1u << (dir_shift + 2);
-        closed = crumbled << 1;
-        g_shift = dir_shift + 4;
-        g_max = (int)((1ull << (bytes * 8 - g_shift)) - 1);
-    }
-    uint32_t pack(int from, int slot, int last_dir, bool hit, int g) const
-    {
-        return (uint32_t)from | (uint32_t)slot << 8 | (uint32_t)last_dir << dir_shift |
-               (hit ? crumbled : 0) | (uint32_t)g << g_shift;
-    }
-    int from(uint32_t d) const { return (int)(d & 255); }
-    int slot(uint32_t d) const { return (int)((d >> 8) & ((1u << slot_bits) - 1)); }
-    int dir(uint32_t d) const { return (int)((d >> dir_shift) & 3); }
-    int g(uint32_t d) const { return (int)(d >> g_shift); }
+enum {
+    PREFETCH_AHEAD = 6,   // open states asked for ahead of their expansion
+    LOOKUP_AHEAD = 8,     // received states asked for ahead of their lookup
+    G_MAX = 126,          // charges a data byte counts
 };
+
+// A stored state's data byte: the charges from the start plus one (so that 0 marks an
+// empty slot) and whether it is closed. No move is kept: the solution is read back by
+// trying the moves that could have led to each state (read_solution).
+inline uint8_t open_data(int g) { return (uint8_t)(g + 1); }
+inline int data_g(uint8_t d) { return (d & 0x7f) - 1; }
+enum : uint8_t { CLOSED = 0x80 };
+
+// An open id with this bit set was queued again at the total its strong estimate gave,
+// which need not be worked out a second time.
+enum : uint32_t { STRONG_DONE = 1u << 31, ID_BITS = STRONG_DONE - 1 };
 
 using Clock = std::chrono::steady_clock;
 
@@ -58,435 +52,671 @@ double since(Clock::time_point t)
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-// The search over one level.
-class Search {
+int at_least_one(int h)
+{
+    // The solving move itself costs one: it ends in a rest with a figure check.
+    return h == 0 ? 1 : h;
+}
+
+// Threads meet here after each phase; the last to come runs the step given, alone.
+class Barrier {
 public:
-    Search(const RulesBoard* board, const SolveOptions& options)
-        : start_(*board),
-          options_(options),
-          layout_(layout_of(board)),
-          word_(layout_.marbles),
-          store_(layout_.key_len, word_.bytes, options.max_states),
-          start_key_((size_t)layout_.key_len + KEY_SLACK)
+    explicit Barrier(int n) : n_(n) {}
+    template <class F>
+    void wait(F last)
     {
-        if (options.algo == ALGO_ASTAR) {
-            heuristic_.reset(new Heuristic(*board, layout_));
-            heuristic_->set_assignment(options.assignment);
+        if (n_ == 1) {
+            last();
+            return;
         }
+        std::unique_lock<std::mutex> lock(m_);
+        uint64_t gen = gen_;
+        if (++waiting_ == n_) {
+            last();
+            waiting_ = 0;
+            gen_++;
+            cv_.notify_all();
+            return;
+        }
+        cv_.wait(lock, [&] { return gen_ != gen; });
     }
 
+private:
+    int n_;
+    int waiting_ = 0;
+    uint64_t gen_ = 0;
+    std::mutex m_;
+    std::condition_variable cv_;
+};
+
+// A thread's open states, one list per segment of its store: a segment that grows
+// rewrites only its own queued ids, and states are expanded a segment at a time, whose
+// slots then stay in the caches.
+class SegmentedOpen {
+public:
+    void push(size_t f, uint32_t id) { list_[segment(id)].push(f, id); }
+
+    // An id queued at f, from the segment the last one came from while it has any.
+    bool pop(size_t f, uint32_t* id)
+    {
+        for (int tried = 0; tried < StateStore::SEGMENTS; tried++) {
+            if (list_[cursor_].pop(f, id))
+                return true;
+            cursor_ = (cursor_ + 1) % StateStore::SEGMENTS;
+        }
+        return false;
+    }
+    bool peek(size_t f, size_t ahead, uint32_t* id) const
+    {
+        return list_[cursor_].peek(f, ahead, id);
+    }
+    template <class F>
+    void remap(int seg, F moved)
+    {
+        list_[seg].remap(moved);
+    }
+    bool empty(size_t f) const
+    {
+        for (const OpenList& l : list_)
+            if (!l.empty(f))
+                return false;
+        return true;
+    }
+    // The smallest total from f on that holds an id; SIZE_MAX when none does.
+    size_t lowest(size_t f) const
+    {
+        size_t low = SIZE_MAX;
+        for (const OpenList& l : list_) {
+            size_t v = l.lowest(f);
+            if (v < l.limit())
+                low = std::min(low, v);
+        }
+        return low;
+    }
+    size_t bytes() const
+    {
+        size_t n = 0;
+        for (const OpenList& l : list_)
+            n += l.bytes();
+        return n;
+    }
+
+private:
+    static int segment(uint32_t id) { return (int)((id & ID_BITS) >> StateStore::SEGMENT_SHIFT); }
+    OpenList list_[StateStore::SEGMENTS];
+    int cursor_ = 0;
+};
+
+class Search;
+
+// One thread's share: the states it owns, their open list, and the mail it sends.
+class Worker {
+public:
+    Worker(Search* search, int index);
+
+    void expand(size_t f);  // up to options.round open states at total f
+    void receive();         // the states sent to this thread in the last round
+
+    // States sent to one owner: packed key, charges, total (two bytes), one after another.
+    // The owner works out the hash again: sent along, it would cost more memory than
+    // time saved.
+    struct Mail {
+        std::vector<uint8_t> bytes;
+        size_t used = 0;
+    };
+
+    StateStore store;
+    SegmentedOpen open;
+    std::vector<Mail> out;  // per owner
+    uint64_t expanded = 0, generated = 0;
+    int dropped = INT_MAX;  // the cheapest total of a state it could not keep
+    bool over = false;      // something lay beyond the bound
+    size_t peak_bytes = 0;
+    // The cheapest solving move found: the state it was made from, which marble, which way.
+    int goal_charge = -1;
+    std::vector<uint8_t> goal_key;
+    int goal_from = 0, goal_dir = 0;
+
+    size_t bytes() const
+    {
+        size_t n = open.bytes();
+        for (const Mail& m : out)
+            n += m.bytes.capacity();
+        return n;
+    }
+    void note_memory() { peak_bytes = std::max(peak_bytes, store.peak_bytes() + bytes()); }
+    // Stores a new state, growing its segment when it is full; -1 when there is no room.
+    int64_t insert(const uint8_t* key, uint64_t hash, int g);
+
+private:
+    bool beyond(int f);
+    bool formed(const uint8_t* key) const;
+
+    Search& s_;
+    int index_;
+    RulesBoard board_;
+    std::unique_ptr<Heuristic> heuristic_;
+    Heuristic::Base base_;
+    std::vector<uint8_t> key_, cur_, child_, packed_;
+    bool board_set_ = false;
+};
+
+class Search {
+public:
+    Search(const RulesBoard* board, const SolveOptions& options);
     SolveResult run();
 
     // The total A* had reached when its store ran out of room and it stopped for the
     // bounded search to go on from there; -1 when it did not.
     int handover() const { return handover_; }
 
-private:
-    static KeyLayout layout_of(const RulesBoard* board)
+    int owner(uint64_t hash) const
     {
-        KeyLayout l;
-        key_layout_init(&l, board);
-        return l;
+        return (int)((((hash >> 4) & 0xffffffffu) * (uint64_t)workers_.size()) >> 32);
     }
-    // One successor of the state being expanded, waiting for its lookup.
-    struct Child {
-        int g;           // charges from the start
-        int slot;        // the moved marble's slot in the parent's key
-        int from, to;    // its cells before and after
-        uint32_t data;   // the data word it would be stored with
-        uint64_t hash;
-    };
-
-    // The successors of one state, their keys, and the state's estimate.
-    struct Batch {
-        std::vector<Child> child;
-        std::vector<uint8_t> keys;
-        Heuristic::Base base;
-        int f = 0;  // the expanded state's total: no successor's is smaller
-        int n = 0;
-    };
-
-    static int at_least_one(int h)
-    {
-        // The solving move itself costs one: it ends in a rest with a figure check.
-        return h == 0 ? 1 : h;
-    }
-    int estimate(const uint8_t* key) const
-    {
-        return heuristic_ ? at_least_one(heuristic_->estimate(key)) : 0;
-    }
-    // A successor's estimate: the weak one, raised to what the parent's strong one
-    // leaves (an estimate falls by no more than a move's charge).
-    int estimate_after(const Batch& b, const Child& c, const uint8_t* key) const
-    {
-        if (!heuristic_)
-            return 0;
-        int h = heuristic_->estimate_after(b.base, c.slot, c.from, c.to, key);
-        if (h >= Heuristic::INF)
-            return h;
-        return std::max(at_least_one(h), b.f - c.g);
-    }
-    bool formed(const RulesBoard* board, const uint8_t* key) const;
-    // States past the bound are never kept: the answer there is already "too many".
-    bool beyond(int f, bool* over) const
-    {
-        if (options_.bound < 0 || f <= options_.bound)
-            return false;
-        *over = true;
-        return true;
-    }
-    void push(int f, uint32_t id);
-    void note_memory();
-    bool read_solution(SolveResult* r);
 
     RulesBoard start_;
     SolveOptions options_;
     KeyLayout layout_;
-    DataWord word_;
-    StateStore store_;
-    std::unique_ptr<Heuristic> heuristic_;
-    std::vector<uint8_t> start_key_;    // the start state's key
-    Batch batch_[2];  // one being filled, the other waiting for its lookups
-    OpenList open_;                     // open states by f (A*) or g (BFS)
-    size_t peak_bytes_ = 0;
-    int handover_ = -1;
+    KeyPacker packer_;
+    std::vector<std::vector<bool>> reach_;  // per colour group: the cells it can rest on
+    std::unique_ptr<Heuristic> heuristic_;  // copied by every thread; null for BFS
+    int packed_len_ = 0;
+    uint64_t quota_ = 0;  // states each thread may store
+    uint64_t memory_ = 0;  // bytes each thread may hold
+    std::vector<std::unique_ptr<Worker>> workers_;
 
-    // The best solving move found so far: from which state, which marble, which way.
+private:
+    void thread_main(int index);
+    void decide();       // after a round: go on at f, at a larger total, or stop
+    void note_memory();  // the largest the search has held so far
+    bool read_solution(SolveResult* r, const Worker& goal);
+    bool trace(const std::vector<uint8_t>& key, int g, std::set<std::string>* seen,
+               std::vector<SolveStep>* steps, RulesBoard* board);
+    int64_t find(const uint8_t* key, uint8_t* data);
+
+    Clock::time_point t0_;
+    size_t f_ = 0;
+    size_t reached_ = 0;  // the total being expanded: no solution charges less
+    bool stop_ = false, timed_out_ = false;
+    bool hand_over_ = false;
+    int handover_ = -1;
+    int dropped_ = INT_MAX;
     int goal_charge_ = -1;
-    uint32_t goal_state_ = 0;
-    int goal_from_ = 0, goal_dir_ = 0;
+    int goal_worker_ = -1;
+    double last_line_ = 0;
+    uint64_t last_generated_ = 0;
+    std::unique_ptr<Barrier> barrier_;
 };
 
-void Search::push(int f, uint32_t id)
+Worker::Worker(Search* search, int index)
+    : store(search->packed_len_, search->quota_, search->memory_ / 2),
+      out((size_t)std::max(1, search->options_.threads)),
+      s_(*search),
+      index_(index),
+      board_(search->start_),
+      key_((size_t)search->layout_.key_len + KEY_SLACK),
+      cur_(key_.size()),
+      child_(key_.size()),
+      packed_((size_t)search->packed_len_ + KEY_SLACK)
 {
-    open_.push((size_t)f, id);
+    if (search->heuristic_)
+        heuristic_.reset(new Heuristic(*search->heuristic_));
 }
 
-void Search::note_memory()
+bool Worker::beyond(int f)
 {
-    size_t now = store_.bytes() + open_.bytes();
-    if (now > peak_bytes_)
-        peak_bytes_ = now;
+    // States past the bound are never kept: the answer there is already "too many".
+    if (s_.options_.bound < 0 || f <= s_.options_.bound)
+        return false;
+    over = true;
+    return true;
 }
 
-bool Search::formed(const RulesBoard* board, const uint8_t* key) const
+bool Worker::formed(const uint8_t* key) const
 {
+    const RulesBoard* board = &board_;
     if (board->fig_places == 0)
         return rules_board_figure_formed(board, nullptr);
     // Only offsets that put the first place on a marble of its colour can match.
+    const KeyLayout& l = s_.layout_;
     int colour = board->fig_colour[0];
-    for (size_t g = 0; g + 1 < layout_.group_start.size(); g++) {
-        if (layout_.slot_colour[layout_.group_start[g]] != colour)
+    for (size_t g = 0; g + 1 < l.group_start.size(); g++) {
+        if (l.slot_colour[l.group_start[g]] != colour)
             continue;
-        for (int s = layout_.group_start[g]; s < layout_.group_start[g + 1]; s++)
+        for (int s = l.group_start[g]; s < l.group_start[g + 1]; s++)
             if (rules_board_figure_at(board, key[s] - board->fig_delta[0]))
                 return true;
     }
     return false;
 }
 
+int64_t Worker::insert(const uint8_t* key, uint64_t hash, int g)
+{
+    if (store.must_grow(hash)) {
+        uint64_t other = bytes();
+        store.set_byte_limit(s_.memory_ > other ? s_.memory_ - other : 0);
+        if (!store.grow(hash))
+            return -1;
+        // The grown segment's ids moved; the open list holds the only ones kept.
+        uint32_t seg = (uint32_t)store.grown();
+        open.remap((int)seg, [this](uint32_t* ids, size_t n) {
+            for (size_t i = 0; i < n; i++)
+                ids[i] = store.moved_id(ids[i] & ID_BITS) | (ids[i] & STRONG_DONE);
+        });
+        store.finish_grow();
+        note_memory();
+    }
+    return store.add(key, hash, open_data(g));
+}
+
+void Worker::expand(size_t f)
+{
+    const KeyLayout& l = s_.layout_;
+    const int len = l.key_len, plen = s_.packed_len_;
+    const size_t entry = (size_t)plen + 3;
+    const size_t owners = s_.workers_.size();
+    const int round = std::max(1, s_.options_.round);
+    for (int done = 0; done < round;) {
+        uint32_t id;
+        if (!open.pop(f, &id))
+            break;
+        // The states popped next are asked for now: they lie anywhere in the store.
+        uint32_t next;
+        if (open.peek(f, PREFETCH_AHEAD, &next))
+            store.prefetch_id(next & ID_BITS);
+        bool strong_done = (id & STRONG_DONE) != 0;
+        id &= ID_BITS;
+        uint8_t data = store.data(id);
+        if (data & CLOSED)
+            continue;  // reached again more cheaply and already expanded
+        int g = data_g(data);
+        s_.packer_.unpack(store.key(id), key_.data());
+        const uint8_t* key = key_.data();
+        if (heuristic_) {
+            // Queued by the weak estimate: with the assignment it may belong later. A
+            // state queued again there (and reached no cheaper since) is not asked again.
+            heuristic_->prepare(key, &base_, strong_done ? -1 : (int)f - g);
+            int f_strong = g + at_least_one(base_.strong);
+            if (!strong_done && (size_t)f_strong > f) {
+                if (base_.strong < Heuristic::INF && !beyond(f_strong))
+                    open.push((size_t)f_strong, id | STRONG_DONE);
+                continue;
+            }
+        }
+        store.set_data(id, data | CLOSED);
+        key_apply(l, board_set_ ? cur_.data() : nullptr, key, &board_);
+        memcpy(cur_.data(), key, (size_t)len);
+        board_set_ = true;
+        expanded++;
+        done++;
+        for (int s = 0; s < l.marbles; s++) {
+            int from = key[s];
+            for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
+                MoveResult m;
+                if (rules_board_move(&board_, from, dir, &m) != MOVE_DONE)
+                    continue;
+                generated++;
+                int g2 = g + m.charge;
+                uint8_t* ck = child_.data();
+                key_after_slot_move(l, key, s, m, ck);
+                // A formed figure leaves nothing to estimate, so the figure is looked
+                // for only where the estimate is 0.
+                int h = heuristic_ ? heuristic_->estimate_after(base_, s, m.from, m.to, ck) : 0;
+                if (h == 0 && rules_rest_checks_figure(m.stop_kind) && formed(ck)) {
+                    if (goal_charge < 0 || g2 < goal_charge) {
+                        goal_charge = g2;
+                        goal_key.assign(key, key + len + KEY_SLACK);
+                        goal_from = from;
+                        goal_dir = dir;
+                    }
+                    rules_board_unmove(&board_, &m);
+                    continue;
+                }
+                rules_board_unmove(&board_, &m);
+                if (h >= Heuristic::INF)
+                    continue;  // the figure can no longer be formed from there
+                if (g2 > G_MAX) {
+                    dropped = std::min(dropped, g2);  // beyond what a data byte counts
+                    continue;
+                }
+                // An estimate falls by no more than a move's charge.
+                int f2 = heuristic_ ? g2 + std::max(at_least_one(h), (int)f - g2) : g2;
+                if (beyond(f2))
+                    continue;
+                s_.packer_.pack(ck, packed_.data());
+                uint64_t hash = state_hash(packed_.data(), plen);
+                Mail& mail = out[owners == 1 ? 0 : (size_t)s_.owner(hash)];
+                if (mail.used + entry + KEY_SLACK > mail.bytes.size())
+                    mail.bytes.resize(std::max<size_t>(4096, mail.bytes.size() * 2));
+                uint8_t* e = &mail.bytes[mail.used];
+                memcpy(e, packed_.data(), (size_t)plen);
+                e[plen] = (uint8_t)g2;
+                uint16_t f16 = (uint16_t)std::min(f2, 0xffff);
+                memcpy(e + plen + 1, &f16, 2);
+                mail.used += entry;
+            }
+        }
+    }
+    note_memory();
+}
+
+void Worker::receive()
+{
+    const int plen = s_.packed_len_;
+    const size_t entry = (size_t)plen + 3;
+    uint64_t hashes[LOOKUP_AHEAD];
+    for (auto& w : s_.workers_) {
+        Mail& mail = w->out[(size_t)index_];
+        size_t n = mail.used / entry;
+        const uint8_t* base = mail.bytes.data();
+        // Each state's slot is asked for a few states before its lookup.
+        for (size_t i = 0; i < n && i < LOOKUP_AHEAD; i++) {
+            hashes[i] = state_hash(base + i * entry, plen);
+            store.prefetch_slot(hashes[i]);
+        }
+        for (size_t i = 0; i < n; i++) {
+            const uint8_t* e = base + i * entry;
+            uint64_t h = hashes[i % LOOKUP_AHEAD];
+            if (i + LOOKUP_AHEAD < n) {
+                uint64_t ahead = state_hash(e + LOOKUP_AHEAD * entry, plen);
+                hashes[i % LOOKUP_AHEAD] = ahead;
+                store.prefetch_slot(ahead);
+            }
+            int g = e[plen];
+            uint16_t f16;
+            memcpy(&f16, e + plen + 1, 2);
+            int64_t found = store.find(e, h);
+            if (found >= 0) {
+                uint8_t old = store.data((uint32_t)found);
+                if ((old & CLOSED) || data_g(old) <= g)
+                    continue;
+                store.set_data((uint32_t)found, open_data(g));
+                open.push(f16, (uint32_t)found);
+                continue;
+            }
+            int64_t nid = insert(e, h, g);
+            if (nid < 0) {
+                dropped = std::min(dropped, (int)f16);
+                continue;
+            }
+            open.push(f16, (uint32_t)nid);
+        }
+        mail.used = 0;
+    }
+    note_memory();
+}
+
+Search::Search(const RulesBoard* board, const SolveOptions& options)
+    : start_(*board), options_(options)
+{
+    key_layout_init(&layout_, board);
+    // The estimate's distances also tell which cells each colour can ever rest on.
+    std::unique_ptr<Heuristic> h(new Heuristic(*board, layout_));
+    std::vector<uint8_t> start_key((size_t)layout_.key_len + KEY_SLACK);
+    key_encode(layout_, board, start_key.data());
+    reach_ = h->resting_cells(layout_, start_key.data());
+    packer_.init(layout_, reach_);
+    packed_len_ = packer_.packed_len();
+    if (options.algo == ALGO_ASTAR) {
+        h->set_assignment(options.assignment);
+        heuristic_ = std::move(h);
+    }
+    size_t n = (size_t)std::max(1, options.threads);
+    quota_ = (options.max_states + n - 1) / n;
+    memory_ = options.memory / n;
+    workers_.reserve(n);
+    for (size_t i = 0; i < n; i++)
+        workers_.emplace_back(new Worker(this, (int)i));
+    barrier_.reset(new Barrier((int)n));
+}
+
+void Search::note_memory()
+{
+    for (auto& w : workers_)
+        w->note_memory();
+}
+
+void Search::decide()
+{
+    uint64_t generated = 0;
+    bool open_here = false;
+    size_t next = SIZE_MAX;
+    for (size_t i = 0; i < workers_.size(); i++) {
+        Worker& w = *workers_[i];
+        generated += w.generated;
+        dropped_ = std::min(dropped_, w.dropped);
+        if (w.goal_charge >= 0 && (goal_charge_ < 0 || w.goal_charge < goal_charge_)) {
+            goal_charge_ = w.goal_charge;
+            goal_worker_ = (int)i;
+        }
+        open_here = open_here || !w.open.empty(f_);
+        next = std::min(next, w.open.lowest(f_));
+    }
+    double t = since(t0_);
+    if (options_.progress && t - last_line_ >= 1.0) {
+        uint64_t stored = 0;
+        size_t bytes = 0;
+        for (auto& w : workers_) {
+            stored += w->store.count();
+            bytes += w->store.bytes() + w->bytes();
+        }
+        fprintf(stderr, "progress: f %d, %llu states stored, %.0f MB, %.0f generated/s\n",
+                (int)f_, (unsigned long long)stored, (double)bytes / (1024.0 * 1024.0),
+                (double)(generated - last_generated_) / (t - last_line_));
+        last_line_ = t;
+        last_generated_ = generated;
+    }
+    if (goal_charge_ >= 0 && (size_t)goal_charge_ <= f_) {
+        stop_ = true;
+        return;
+    }
+    if (hand_over_ && dropped_ != INT_MAX && (goal_charge_ < 0 || goal_charge_ > dropped_)) {
+        stop_ = true;
+        return;
+    }
+    if (options_.seconds > 0 && next != SIZE_MAX && t >= options_.seconds) {
+        timed_out_ = true;
+        stop_ = true;
+        return;
+    }
+    if (open_here)
+        return;  // another round at this total
+    if (next == SIZE_MAX) {
+        stop_ = true;  // every state was searched
+        return;
+    }
+    f_ = next;
+    if ((goal_charge_ >= 0 && (size_t)goal_charge_ <= f_) || f_ > (size_t)dropped_) {
+        stop_ = true;
+        return;
+    }
+    if (options_.bound >= 0 && f_ > (size_t)options_.bound) {
+        for (auto& w : workers_)
+            w->over = true;
+        stop_ = true;
+        return;
+    }
+    reached_ = f_;
+}
+
+void Search::thread_main(int index)
+{
+    Worker& w = *workers_[(size_t)index];
+    while (!stop_) {
+        w.expand(f_);
+        barrier_->wait([] {});
+        w.receive();
+        barrier_->wait([this] { decide(); });
+    }
+}
+
 SolveResult Search::run()
 {
-    Clock::time_point t0 = Clock::now();
+    t0_ = Clock::now();
     SolveResult r;
-    const int len = layout_.key_len;
-    std::vector<uint8_t> key(len + KEY_SLACK);  // the state being expanded
-    std::vector<uint8_t> cur(len + KEY_SLACK);  // the state the board holds
-
-    RulesBoard board = start_;
-    key_encode(layout_, &board, key.data());
-    int h0 = estimate(key.data());
+    hand_over_ = heuristic_ != nullptr;
+    std::vector<uint8_t> key((size_t)layout_.key_len + KEY_SLACK);
+    key_encode(layout_, &start_, key.data());
+    int h0 = heuristic_ ? at_least_one(heuristic_->estimate(key.data())) : 0;
     if (h0 >= Heuristic::INF) {
         r.outcome = SOLVE_NONE;
-        r.seconds = since(t0);
+        r.seconds = since(t0_);
         return r;
     }
-    int64_t start_id = store_.make_room(1) == StateStore::ROOM_FULL
-                           ? -1
-                           : store_.add(key.data(), word_.pack(0, 0, 0, false, 0));
+    std::vector<uint8_t> packed((size_t)packed_len_ + KEY_SLACK);
+    packer_.pack(key.data(), packed.data());
+    uint64_t hash = state_hash(packed.data(), packed_len_);
+    Worker& first = *workers_[(size_t)owner(hash)];
+    int64_t start_id = first.insert(packed.data(), hash, 0);
     if (start_id < 0) {
         r.outcome = SOLVE_GAVE_UP;  // not even room for the start
-        r.seconds = since(t0);
+        r.seconds = since(t0_);
         return r;
     }
-    memcpy(start_key_.data(), key.data(), (size_t)len);
-    push(h0, (uint32_t)start_id);
-    for (Batch& b : batch_) {
-        b.child.resize((size_t)layout_.marbles * 4);
-        b.keys.resize(b.child.size() * (size_t)len + KEY_SLACK);
+    first.open.push((size_t)h0, (uint32_t)start_id);
+    f_ = reached_ = (size_t)h0;
+    if (options_.bound >= 0 && f_ > (size_t)options_.bound) {
+        first.over = true;
+        stop_ = true;
     }
-    bool board_set = false;  // board holds the state in cur
-    // The cheapest estimate of a state that had to be dropped (no room, or charges past a
-    // data word): beyond it nothing is proven.
-    int dropped = INT_MAX;
-    bool over = false;       // something lay beyond the bound
-    double last_line = 0;
-    uint64_t last_generated = 0;
-
-    // The lookups of the batch generated last: a successor reached more cheaply is queued
-    // again, a new one stored and queued.
-    int filling = 0;       // the batch the next expansion fills
-    bool waiting = false;  // the other batch still waits for its lookups
-    auto look_up = [&]() {
-        Batch& b = batch_[filling ^ 1];
-        waiting = false;
-        for (int i = 0; i < b.n; i++) {
-            const Child& c = b.child[(size_t)i];
-            const uint8_t* ck = &b.keys[(size_t)i * len];
-            int64_t found = store_.find(ck, c.hash);
-            if (found >= 0) {
-                uint32_t old = store_.data((uint32_t)found);
-                if ((old & word_.closed) || word_.g(old) <= c.g)
-                    continue;
-                int f2 = c.g + estimate_after(b, c, ck);
-                if (beyond(f2, &over))
-                    continue;
-                store_.set_data((uint32_t)found, c.data);
-                push(f2, (uint32_t)found);
-                continue;
-            }
-            int h = estimate_after(b, c, ck);
-            if (h >= Heuristic::INF)
-                continue;  // the figure can no longer be formed from there
-            if (beyond(c.g + h, &over))
-                continue;
-            int64_t nid =
-                store_.count() >= options_.max_states ? -1 : store_.add(ck, c.hash, c.data);
-            if (nid < 0) {
-                dropped = std::min(dropped, c.g + h);
-                continue;
-            }
-            push(c.g + h, (uint32_t)nid);
-        }
-    };
-
-    // A* hands over to the bounded search at the first state it cannot keep.
-    const bool hand_over = heuristic_ != nullptr;
-    bool timed_out = false;
-    size_t f = (size_t)h0;
-    size_t reached = f;  // the layer being expanded: no solution charges less
-    for (; f < open_.limit(); f++) {
-        if (goal_charge_ >= 0 && (size_t)goal_charge_ <= f)
-            break;
-        if (f > (size_t)dropped)
-            break;
-        if (hand_over && dropped != INT_MAX)
-            break;
-        if (options_.seconds > 0 && !open_.empty(f) && since(t0) >= options_.seconds)
-            timed_out = true;
-        if (timed_out)
-            break;
-        reached = f;
-        if (options_.bound >= 0 && f > (size_t)options_.bound) {
-            over = true;
-            break;
-        }
-        for (;;) {
-            uint32_t id;
-            if (!open_.pop(f, &id)) {
-                // The waiting lookups may still add states to this layer.
-                if (!waiting)
-                    break;
-                look_up();
-                continue;
-            }
-            // The states popped next are asked for now: they lie anywhere in the store.
-            uint32_t next;
-            if (open_.peek(f, PREFETCH_AHEAD, &next))
-                store_.prefetch_id(next);
-            uint32_t data = store_.data(id);
-            if (data & word_.closed)
-                continue;  // reached again more cheaply and already expanded
-            int g = word_.g(data);
-            Batch& now = batch_[filling];
-            memcpy(key.data(), store_.key(id), (size_t)len);
-            if (heuristic_) {
-                heuristic_->prepare(key.data(), &now.base);
-                // Queued by the weak estimate: with the assignment it may belong later.
-                int f_strong = g + at_least_one(now.base.strong);
-                if ((size_t)f_strong > f) {
-                    if (now.base.strong < Heuristic::INF && !beyond(f_strong, &over))
-                        push(f_strong, id);
-                    continue;
-                }
-            }
-            store_.set_data(id, data | word_.closed);
-            if (options_.memory)
-                store_.set_byte_limit(options_.memory > open_.bytes()
-                                          ? options_.memory - open_.bytes()
-                                          : 0);
-            if (store_.make_room(2 * batch_[0].child.size()) == StateStore::ROOM_GREW) {
-                // Every id moved: the queued ones, this state's and the goal's.
-                open_.remap([this](uint32_t* ids, size_t n) { store_.moved_ids(ids, n); });
-                id = store_.moved_id(id);
-                if (goal_charge_ >= 0)
-                    goal_state_ = store_.moved_id(goal_state_);
-                store_.finish_grow();
-            }
-            key_apply(layout_, board_set ? cur.data() : nullptr, key.data(), &board);
-            memcpy(cur.data(), key.data(), (size_t)len);
-            board_set = true;
-            r.expanded++;
-
-            now.f = (int)f;
-            // The move that would take back the one this state was reached by.
-            int back_from = (data & word_.crumbled) ? -1 : key[word_.slot(data)];
-            int back_to = word_.from(data);
-            // First every successor with its key and hash, asking for the hash slots...
-            int n = 0;
-            for (int s = 0; s < layout_.marbles; s++) {
-                int from = key[s];
-                for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
-                    MoveResult m;
-                    if (rules_board_move(&board, from, dir, &m) != MOVE_DONE)
-                        continue;
-                    r.generated++;
-                    int g2 = g + m.charge;
-                    uint8_t* ck = &now.keys[(size_t)n * len];
-                    key_after_slot_move(layout_, key.data(), s, m, ck);
-                    if (rules_rest_checks_figure(m.stop_kind) && formed(&board, ck)) {
-                        if (goal_charge_ < 0 || g2 < goal_charge_) {
-                            goal_charge_ = g2;
-                            goal_state_ = id;
-                            goal_from_ = from;
-                            goal_dir_ = dir;
-                        }
-                        rules_board_unmove(&board, &m);
-                        continue;
-                    }
-                    rules_board_unmove(&board, &m);
-                    // Undoing the move that reached this state leads back to the state it
-                    // came from, which was expanded before it: nothing to look up.
-                    if (m.from == back_from && m.to == back_to && m.crumble == CRUMBLE_NONE)
-                        continue;
-                    if (g2 > word_.g_max) {
-                        dropped = std::min(dropped, g2);  // beyond what a data word counts
-                        continue;
-                    }
-                    Child& c = now.child[(size_t)n++];
-                    c.g = g2;
-                    c.slot = s;
-                    c.from = m.from;
-                    c.to = m.to;
-                    int to_slot = 0;
-                    while (ck[to_slot] != m.to)
-                        to_slot++;
-                    c.data = word_.pack(m.from, to_slot, m.dir, m.crumble != CRUMBLE_NONE, g2);
-                    c.hash = store_.hash(ck);
-                    store_.prefetch_slot(c.hash);
-                }
-            }
-            now.n = n;
-            // ...then the lookups of the state before, whose memory has had a whole
-            // expansion to arrive, while this state's is on its way.
-            if (waiting)
-                look_up();
-            waiting = true;
-            filling ^= 1;
-            if (goal_charge_ >= 0 && (size_t)goal_charge_ <= f) {
-                look_up();  // what it drops still decides whether the answer is proven
-                break;
-            }
-            if (hand_over && dropped != INT_MAX && (goal_charge_ < 0 || goal_charge_ > dropped))
-                break;
-            if ((r.expanded & 0x3fff) == 0) {
-                note_memory();
-                double t = since(t0);
-                if (options_.seconds > 0 && t >= options_.seconds) {
-                    timed_out = true;
-                    break;
-                }
-                if (options_.progress && t - last_line >= 1.0) {
-                    fprintf(stderr,
-                            "progress: f %d, %llu states stored, %.0f MB, %.0f generated/s\n",
-                            (int)f, (unsigned long long)store_.count(),
-                            (double)(store_.bytes() + open_.bytes()) / (1024.0 * 1024.0),
-                            (double)(r.generated - last_generated) / (t - last_line));
-                    last_line = t;
-                    last_generated = r.generated;
-                }
-            }
-        }
-        note_memory();
+    if (workers_.size() == 1) {
+        thread_main(0);
+    } else {
+        std::vector<std::thread> pool;
+        for (size_t i = 1; i < workers_.size(); i++)
+            pool.emplace_back(&Search::thread_main, this, (int)i);
+        thread_main(0);
+        for (std::thread& t : pool)
+            t.join();
     }
     note_memory();
 
-    r.stored = store_.count();
-    r.lower_bound = (int)std::min(reached, (size_t)INT_MAX);
-    if (goal_charge_ >= 0 && goal_charge_ <= dropped && !timed_out) {
+    bool over = false;
+    for (auto& w : workers_) {
+        r.expanded += w->expanded;
+        r.generated += w->generated;
+        r.stored += w->store.count();
+        r.peak_bytes += w->peak_bytes;
+        over = over || w->over;
+        dropped_ = std::min(dropped_, w->dropped);
+    }
+    r.lower_bound = (int)std::min(reached_, (size_t)INT_MAX);
+    if (goal_charge_ >= 0 && goal_charge_ <= dropped_ && !timed_out_) {
         r.outcome = SOLVE_FOUND;
         r.optimal = goal_charge_;
-        if (!read_solution(&r)) {
+        if (!read_solution(&r, *workers_[(size_t)goal_worker_])) {
             fprintf(stderr, "ERROR: the solution could not be read back\n");
             r.outcome = SOLVE_GAVE_UP;
             r.optimal = -1;
         }
-    } else if (timed_out) {
+    } else if (timed_out_) {
         r.outcome = SOLVE_TIMED_OUT;
-    } else if (dropped != INT_MAX) {
+    } else if (dropped_ != INT_MAX) {
         r.outcome = SOLVE_GAVE_UP;  // a dearer solution, if any, is not proven optimal
-        if (hand_over)
-            handover_ = std::min((int)reached, dropped);
+        if (hand_over_)
+            handover_ = std::min((int)reached_, dropped_);
     } else if (over) {
         r.outcome = SOLVE_OVER_BOUND;
     } else {
         r.outcome = SOLVE_NONE;
     }
-    r.peak_bytes = peak_bytes_;
-    r.seconds = since(t0);
+    r.seconds = since(t0_);
     return r;
 }
 
-// Walks from the solving move back to the start, rebuilding each state from the move
-// that reached it, then finds which direction made each move.
-bool Search::read_solution(SolveResult* r)
+int64_t Search::find(const uint8_t* key, uint8_t* data)
+{
+    std::vector<uint8_t> packed((size_t)packed_len_ + KEY_SLACK);
+    packer_.pack(key, packed.data());
+    uint64_t hash = state_hash(packed.data(), packed_len_);
+    Worker& w = *workers_[(size_t)owner(hash)];
+    int64_t id = w.store.find(packed.data(), hash);
+    if (id >= 0)
+        *data = w.store.data((uint32_t)id);
+    return id;
+}
+
+// Finds a way from the start to the state with this key, reached with charges g: each
+// closed state was reached from a closed one whose charges and move add up to its own,
+// so the moves that could have led to it are tried, depth first, until the start.
+bool Search::trace(const std::vector<uint8_t>& key, int g, std::set<std::string>* seen,
+                   std::vector<SolveStep>* steps, RulesBoard* board)
 {
     const int len = layout_.key_len;
-    std::vector<std::vector<uint8_t>> chain;  // states from the last one back to the start
-    std::vector<uint8_t> k(len + KEY_SLACK);
-    memcpy(k.data(), store_.key(goal_state_), (size_t)len);
-    uint32_t id = goal_state_;
-    for (;;) {
-        chain.push_back(k);
-        uint32_t d = store_.data(id);
-        if (memcmp(k.data(), start_key_.data(), (size_t)len) == 0)
-            break;
-        std::vector<uint8_t> prev(len + KEY_SLACK);
-        key_before_move(layout_, k.data(), word_.from(d), k[(size_t)word_.slot(d)],
-                        word_.dir(d), (d & word_.crumbled) != 0, prev.data());
-        int64_t p = store_.find(prev.data());
-        if (p < 0 || chain.size() > store_.count())
-            return false;
-        id = (uint32_t)p;
-        k = prev;
-    }
-    RulesBoard board = start_;
-    std::vector<uint8_t> child(len + KEY_SLACK);
-    for (size_t i = chain.size() - 1; i > 0; i--) {
-        const std::vector<uint8_t>& a = chain[i];
-        const std::vector<uint8_t>& b = chain[i - 1];
-        key_apply(layout_, nullptr, a.data(), &board);
-        int64_t bid = store_.find(b.data());
-        int64_t aid = store_.find(a.data());
-        uint32_t bd = store_.data((uint32_t)bid);
-        int charge = word_.g(bd) - word_.g(store_.data((uint32_t)aid));
-        bool found = false;
-        for (int dir = DIR_UP; dir <= DIR_LEFT && !found; dir++) {
-            MoveResult m;
-            int from = word_.from(bd);
-            if (rules_board_move(&board, from, dir, &m) != MOVE_DONE)
-                continue;
-            key_after_move(layout_, a.data(), m, child.data());
-            if (m.charge == charge && memcmp(child.data(), b.data(), (size_t)len) == 0) {
-                r->steps.push_back({rules_board_x(from), rules_board_y(from), dir});
-                found = true;
+    std::vector<uint8_t> start((size_t)len + KEY_SLACK);
+    key_encode(layout_, &start_, start.data());
+    if (memcmp(key.data(), start.data(), (size_t)len) == 0)
+        return true;
+    std::vector<uint8_t> prev((size_t)len + KEY_SLACK), after((size_t)len + KEY_SLACK);
+    for (size_t grp = 0; grp + 1 < layout_.group_start.size(); grp++) {
+        for (int s = layout_.group_start[grp]; s < layout_.group_start[grp + 1]; s++) {
+            int to = key[(size_t)s];
+            for (int from = 0; from < RB_CELLS; from++) {
+                if (!reach_[grp][(size_t)from])
+                    continue;
+                bool taken = false;
+                for (int o = 0; o < layout_.marbles; o++)
+                    taken = taken || (o != s && key[(size_t)o] == from);
+                if (taken)
+                    continue;
+                // The move may have hit a crumbling wall beyond its rest, from any side.
+                for (int hit = -1; hit <= DIR_LEFT; hit++) {
+                    if (hit < 0 && from == to)
+                        continue;
+                    if (hit >= 0 && layout_.crumble_index[to + key_board_step(hit)] == NO_WALL)
+                        continue;
+                    key_before_move(layout_, key.data(), from, to, hit < 0 ? 0 : hit, hit >= 0,
+                                    prev.data());
+                    if (hit >= 0) {
+                        int wall = layout_.crumble_index[to + key_board_step(hit)];
+                        int v = key_wall(layout_, prev.data(), wall);
+                        int cell = layout_.crumble_cell[(size_t)wall];
+                        if (v > start_.hits[cell] + 1)
+                            continue;  // more hits than the wall ever had
+                    }
+                    uint8_t data = 0;
+                    if (find(prev.data(), &data) < 0 || !(data & CLOSED) || data_g(data) > g)
+                        continue;
+                    std::string name(prev.begin(), prev.begin() + len);
+                    if (seen->count(name))
+                        continue;
+                    key_apply(layout_, nullptr, prev.data(), board);
+                    for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
+                        MoveResult m;
+                        if (rules_board_move(board, from, dir, &m) != MOVE_DONE)
+                            continue;
+                        key_after_move(layout_, prev.data(), m, after.data());
+                        rules_board_unmove(board, &m);
+                        if (data_g(data) + m.charge != g ||
+                            memcmp(after.data(), key.data(), (size_t)len) != 0)
+                            continue;
+                        seen->insert(name);
+                        std::vector<uint8_t> p = prev;
+                        if (trace(p, data_g(data), seen, steps, board)) {
+                            steps->push_back({rules_board_x(from), rules_board_y(from), dir});
+                            return true;
+                        }
+                        break;
+                    }
+                }
             }
-            rules_board_unmove(&board, &m);
         }
-        if (!found)
-            return false;
     }
-    r->steps.push_back({rules_board_x(goal_from_), rules_board_y(goal_from_), goal_dir_});
+    return false;
+}
+
+bool Search::read_solution(SolveResult* r, const Worker& goal)
+{
+    uint8_t data = 0;
+    if (find(goal.goal_key.data(), &data) < 0)
+        return false;
+    std::set<std::string> seen;
+    RulesBoard board = start_;
+    seen.insert(std::string(goal.goal_key.begin(), goal.goal_key.begin() + layout_.key_len));
+    if (!trace(goal.goal_key, data_g(data), &seen, &r->steps, &board))
+        return false;
+    r->steps.push_back({rules_board_x(goal.goal_from), rules_board_y(goal.goal_from), goal.goal_dir});
     return true;
 }
 }  // namespace

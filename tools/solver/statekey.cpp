@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "statestore.h"  // KEY_SLACK
+
 void key_layout_init(KeyLayout* layout, const RulesBoard* board)
 {
     KeyLayout& l = *layout;
@@ -159,6 +161,114 @@ void key_before_move(const KeyLayout& l, const uint8_t* key, int from, int to, i
             int wall = l.crumble_index[cell];
             int value = key_wall(l, out, wall);
             key_set_wall(l, out, wall, value == WALL_BROKEN ? 1 : value + 1);
+        }
+    }
+}
+
+void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& reach)
+{
+    layout_ = &l;
+    plain_ = true;
+    packed_len_ = l.key_len;
+    groups_.clear();
+    int bits = 0;
+    const Wide top = ~(Wide)0;
+    for (size_t g = 0; g + 1 < l.group_start.size(); g++) {
+        Group gr;
+        gr.first = l.group_start[g];
+        gr.count = l.group_start[g + 1] - gr.first;
+        gr.index.assign(RB_CELLS, 255);
+        for (int cell = 0; cell < RB_CELLS; cell++)
+            if (g < reach.size() && reach[g][(size_t)cell] && gr.cell.size() < 255) {
+                gr.index[(size_t)cell] = (uint8_t)gr.cell.size();
+                gr.cell.push_back((uint8_t)cell);
+            }
+        int n = (int)gr.cell.size(), k = gr.count;
+        if (n < k)
+            return;  // cannot be: the start's cells are reachable
+        gr.choose.assign((size_t)(n + 1) * (size_t)(k + 1), 0);
+        for (int a = 0; a <= n; a++)
+            for (int i = 0; i <= k && i <= a; i++) {
+                Wide v = i == 0 || i == a ? 1 : choose(gr, a - 1, i - 1) + choose(gr, a - 1, i);
+                if (i != 0 && i != a &&
+                    (choose(gr, a - 1, i - 1) == top || choose(gr, a - 1, i) == top ||
+                     v < choose(gr, a - 1, i)))
+                    v = top;
+                gr.choose[(size_t)a * (size_t)(k + 1) + (size_t)i] = v;
+            }
+        Wide sets = choose(gr, n, k);
+        if (sets == top)
+            return;
+        int b = 0;
+        while (b < 128 && ((Wide)1 << b) < sets)
+            b++;
+        gr.shift = bits;
+        bits += b;
+        groups_.push_back(std::move(gr));
+    }
+    wall_shift_ = bits;
+    wall_bits_ = (int)l.crumble_cell.size() * (l.wide_walls ? 16 : 2);
+    bits += wall_bits_;
+    if (bits > 128)
+        return;
+    plain_ = false;
+    packed_len_ = std::max(1, (bits + 7) / 8);
+}
+
+void KeyPacker::pack(const uint8_t* key, uint8_t* out) const
+{
+    if (plain_) {
+        memcpy(out, key, (size_t)packed_len_);
+        memset(out + packed_len_, 0, KEY_SLACK);
+        return;
+    }
+    Wide v = 0;
+    for (const Group& g : groups_) {
+        Wide r = 0;
+        for (int i = 0; i < g.count; i++)
+            r += choose(g, g.index[key[g.first + i]], i + 1);
+        v |= r << g.shift;
+    }
+    const KeyLayout& l = *layout_;
+    for (int i = 0; i < l.wall_bytes; i++)
+        v |= (Wide)key[l.marbles + i] << (wall_shift_ + 8 * i);
+    memcpy(out, &v, (size_t)packed_len_);  // the low bytes first
+    memset(out + packed_len_, 0, KEY_SLACK);
+}
+
+void KeyPacker::unpack(const uint8_t* packed, uint8_t* key) const
+{
+    if (plain_) {
+        memcpy(key, packed, (size_t)packed_len_);
+        return;
+    }
+    Wide v = 0;
+    memcpy(&v, packed, (size_t)packed_len_);
+    const KeyLayout& l = *layout_;
+    Wide wall = v >> wall_shift_;
+    for (int i = 0; i < l.wall_bytes; i++)
+        key[l.marbles + i] = (uint8_t)(wall >> (8 * i));
+    for (size_t gi = 0; gi < groups_.size(); gi++) {
+        const Group& g = groups_[gi];
+        int next = gi + 1 < groups_.size() ? groups_[gi + 1].shift : wall_shift_;
+        int width = next - g.shift;
+        Wide r = (v >> g.shift) & (width >= 128 ? ~(Wide)0 : (((Wide)1 << width) - 1));
+        // The largest n with n choose i no more than what is left, place by place down,
+        // found by halving: n choose i grows with n, and i - 1 choose i is 0.
+        int n = (int)g.cell.size() - 1;
+        for (int i = g.count; i >= 1; i--) {
+            int lo = i - 1, hi = n;
+            while (lo < hi) {
+                int mid = (lo + hi + 1) / 2;
+                if (choose(g, mid, i) > r)
+                    hi = mid - 1;
+                else
+                    lo = mid;
+            }
+            n = lo;
+            r -= choose(g, n, i);
+            key[g.first + i - 1] = g.cell[(size_t)n];
+            n--;
         }
     }
 }

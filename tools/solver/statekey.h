@@ -57,3 +57,39 @@ void key_set_wall(const KeyLayout& layout, uint8_t* key, int wall, int value);
 
 // The board step of a direction: -1 up, +1 down, +-RB_H right and left.
 inline int key_board_step(int dir) { return rules_step_x(dir) * RB_H + rules_step_y(dir); }
+
+// Keys as they are stored: each colour's sorted marbles as the rank of their set among
+// the cells that colour can ever reach, and the walls' values, in bit fields of one
+// number of as few bytes as it needs. Levels whose numbers would not fit 16 bytes keep
+// the plain key.
+class KeyPacker {
+public:
+    // reach[group][cell]: a marble of that colour group can rest on the cell.
+    void init(const KeyLayout& layout, const std::vector<std::vector<bool>>& reach);
+
+    int packed_len() const { return packed_len_; }
+
+    // The stored key of a plain one; out has KEY_SLACK bytes to spare, which are zeroed.
+    void pack(const uint8_t* key, uint8_t* out) const;
+    // Back; key has KEY_SLACK bytes to spare.
+    void unpack(const uint8_t* packed, uint8_t* key) const;
+
+private:
+    typedef unsigned __int128 Wide;
+    struct Group {
+        int first, count;             // slots
+        int shift;                    // bit field
+        std::vector<uint8_t> index;   // per board cell: its number among the reachable, or 255
+        std::vector<uint8_t> cell;    // per number: the board cell
+        std::vector<Wide> choose;     // [n * (count + 1) + i]: n choose i, saturated
+    };
+    Wide choose(const Group& g, int n, int i) const
+    {
+        return g.choose[(size_t)n * (size_t)(g.count + 1) + (size_t)i];
+    }
+    const KeyLayout* layout_ = nullptr;
+    bool plain_ = true;
+    int packed_len_ = 0;
+    int wall_shift_ = 0, wall_bits_ = 0;
+    std::vector<Group> groups_;
+};

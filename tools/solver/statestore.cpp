@@ -1,12 +1,11 @@
-// The state store: keys and data words side by side in one linearly probed table.
+// The state store: keys and data bytes side by side in linearly probed segments.
 #include "statestore.h"
 
 #include <string.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <utility>
-
-enum { FIRST_SLOTS = 1 << 10 };
 
 // The n < 8 bytes at p as a word, the rest zero; p has KEY_SLACK bytes to spare.
 static inline uint64_t tail_word(const uint8_t* p, int n)
@@ -17,7 +16,7 @@ static inline uint64_t tail_word(const uint8_t* p, int n)
 }
 
 // Multiply-xorshift over eight bytes at a time; keys are short.
-static uint64_t key_hash(const uint8_t* key, int len)
+uint64_t state_hash(const uint8_t* key, int len)
 {
     uint64_t h = 0x9e3779b97f4a7c15ull ^ (uint64_t)len;
     int i = 0;
@@ -47,19 +46,19 @@ static inline bool same_key(const uint8_t* a, const uint8_t* b, int len)
     return i == len || tail_word(a + i, len - i) == tail_word(b + i, len - i);
 }
 
-
 enum : size_t { HUGE_PAGE = 2u << 20, SMALL_PAGE = 4096 };
 
 PageBuffer::PageBuffer(size_t bytes)
 {
     if (bytes == 0)
         return;
-    // Small buffers keep small pages: a huge page is zeroed whole when first touched.
-    size_t page = bytes >= HUGE_PAGE ? HUGE_PAGE : SMALL_PAGE;
-    size_t size = (bytes + page - 1) / page * page;
-    // Address space only: pages are given when first touched. A large buffer starts on a
-    // huge page's edge, or its ends would stay in small pages.
-    size_t align = page == HUGE_PAGE ? (size_t)HUGE_PAGE : 0;
+    // Rounded to small pages only: the store's segments are a few huge pages each, and
+    // rounding each up to a whole huge page would leave a large share of the store empty.
+    // A large buffer starts on a huge page's edge, so that all of it but the tail gets
+    // huge pages; small buffers keep small pages, as a huge page is zeroed whole when
+    // first touched. Address space only: pages are given when first touched.
+    size_t size = (bytes + SMALL_PAGE - 1) / SMALL_PAGE * SMALL_PAGE;
+    size_t align = bytes >= HUGE_PAGE ? (size_t)HUGE_PAGE : 0;
     void* p = mmap(nullptr, size + align, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED)
@@ -90,139 +89,150 @@ void PageBuffer::swap(PageBuffer& other) noexcept
     std::swap(size_, other.size_);
 }
 
-// Grow at seven eighths full: with the keys in the slots a longer probe stays in one or
-// two cache lines, and the table's empty share is what a stored state pays most for.
+// Grow at seven eighths full, by a quarter: with the keys in the slots a longer probe
+// stays in one or two cache lines, and the empty share is what a stored state pays most
+// for. The segments start at sizes a little apart, so that they fill and grow at
+// different times and the table's load stays near its mean instead of swinging.
+enum { FIRST_SLOTS = 1 << 10 };
 static uint64_t room_of(uint64_t slots) { return slots / 8 * 7; }
 
-StateStore::StateStore(int key_len, int data_len, uint64_t max_states)
-    : key_len_(key_len),
-      data_len_(data_len == 3 ? 3 : 4),
-      data_mask_(data_len == 3 ? 0xffffffu : 0xffffffffu),
-      slot_len_(key_len + data_len_),
-      max_states_(max_states)
+StateStore::StateStore(int key_len, uint64_t max_states, uint64_t max_bytes)
+    : key_len_(key_len), slot_len_(key_len + 1), max_states_(max_states), max_bytes_(max_bytes)
 {
-    if (make_table(&table_, FIRST_SLOTS)) {
-        slots_ = FIRST_SLOTS;
-        room_ = room_of(FIRST_SLOTS);
+    // Each segment's share of the bytes, in slots (a few at the least).
+    uint64_t share = max_bytes / SEGMENTS;
+    share = share > KEY_SLACK ? (share - KEY_SLACK) / (uint64_t)slot_len_ : 0;
+    for (int i = 0; i < SEGMENTS; i++) {
+        Segment& s = seg_[i];
+        uint64_t slots = FIRST_SLOTS + (uint64_t)i * FIRST_SLOTS / 4 / SEGMENTS;
+        slots = std::max<uint64_t>(8, std::min(slots, share));
+        PageBuffer b(slots * (uint64_t)slot_len_ + KEY_SLACK);
+        if (!b.data())
+            continue;
+        s.table.swap(b);
+        s.slots = slots;
+        s.room = room_of(slots);
+        bytes_ += s.table.size();
     }
+    peak_bytes_ = bytes_;
 }
 
-bool StateStore::make_table(PageBuffer* buffer, uint64_t slots) const
+int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) const
 {
-    PageBuffer b(slots * (uint64_t)slot_len_ + KEY_SLACK);
-    if (!b.data())
-        return false;
-    buffer->swap(b);
-    return true;
-}
-
-uint64_t StateStore::hash(const uint8_t* key) const { return key_hash(key, key_len_); }
-
-int64_t StateStore::find(const uint8_t* key, uint64_t h) const
-{
-    if (!table_.data())
+    if (!s.slots)
         return -1;
-    for (uint64_t i = home(h, slots_);; i = i + 1 == slots_ ? 0 : i + 1) {
-        const uint8_t* s = slot(i);
-        if (!used(s))
+    const uint8_t* base = s.table.data();
+    for (uint64_t i = home(h, s.slots);; i = i + 1 == s.slots ? 0 : i + 1) {
+        const uint8_t* p = base + i * (uint64_t)slot_len_;
+        if (!p[key_len_])
             return -1;
-        if (same_key(s, key, key_len_))
+        if (same_key(p, key, key_len_))
             return (int64_t)i;
     }
 }
 
-int64_t StateStore::add(const uint8_t* key, uint64_t h, uint32_t data)
+int64_t StateStore::find(const uint8_t* key, uint64_t h) const
 {
-    if (count_ >= room_ || count_ >= max_states_ || (data & data_mask_) == data_mask_)
-        return -1;
-    uint64_t i = home(h, slots_);
-    while (used(slot(i)))
-        i = i + 1 == slots_ ? 0 : i + 1;
-    memcpy(slot(i), key, (size_t)key_len_);
-    set_data((uint32_t)i, data);
-    count_++;
-    return (int64_t)i;
+    int g = segment_of(h);
+    int64_t i = find_in(seg_[g], key, h);
+    return i < 0 ? -1 : (int64_t)((uint64_t)g << SEGMENT_SHIFT | (uint64_t)i);
 }
 
-int StateStore::make_room(uint64_t n)
+int64_t StateStore::add(const uint8_t* key, uint64_t h, uint8_t data)
 {
-    if (count_ + n <= room_)
-        return ROOM_OK;
-    if (count_ >= max_states_ || !table_.data() || slots_ >= (1ull << 31))
-        return ROOM_FULL;
-    // Half as large again: the table's load stays between 7/12 and 7/8.
-    uint64_t slots = slots_ + slots_ / 2;
-    while (room_of(slots) < count_ + n)
-        slots += slots / 2;
-    if (slots * (uint64_t)slot_len_ + table_.size() > max_bytes_)
-        return ROOM_FULL;
-    PageBuffer fresh;
-    if (!make_table(&fresh, slots))
-        return ROOM_FULL;
+    int g = segment_of(h);
+    Segment& s = seg_[g];
+    if (s.count >= s.room || count_ >= max_states_ || !data)
+        return -1;
+    uint8_t* base = s.table.data();
+    uint64_t i = home(h, s.slots);
+    while (base[i * (uint64_t)slot_len_ + key_len_])
+        i = i + 1 == s.slots ? 0 : i + 1;
+    memcpy(base + i * (uint64_t)slot_len_, key, (size_t)key_len_);
+    base[i * (uint64_t)slot_len_ + key_len_] = data;
+    s.count++;
+    count_++;
+    return (int64_t)((uint64_t)g << SEGMENT_SHIFT | i);
+}
+
+bool StateStore::grow(uint64_t h)
+{
+    int g = segment_of(h);
+    Segment& s = seg_[g];
+    if (count_ >= max_states_ || !s.slots)
+        return false;
+    // By an eighth, and by enough to make room however small the segment.
+    uint64_t slots = s.slots + std::max<uint64_t>(s.slots / 8, 8);
+    if (slots > (1ull << SEGMENT_SHIFT))
+        return false;
+    size_t fresh_bytes = slots * (uint64_t)slot_len_ + KEY_SLACK;
+    if (bytes_ + fresh_bytes > max_bytes_)
+        return false;
+    PageBuffer fresh(fresh_bytes);
+    if (!fresh.data())
+        return false;
+    peak_bytes_ = std::max(peak_bytes_, bytes_ + fresh.size());
     // The old slots are read in order; the new ones they land in are asked for a batch
     // ahead.
     enum { AHEAD = 16 };
     uint64_t hashes[AHEAD];
-    const uint8_t* src[AHEAD];
-    uint64_t old_slots = slots_;
-    for (uint64_t first = 0; first < old_slots; first += AHEAD) {
-        int n_batch = 0;
-        for (uint64_t k = first; k < first + AHEAD && k < old_slots; k++) {
-            if (!used(slot(k)))
+    uint8_t* src[AHEAD];
+    uint8_t* old = s.table.data();
+    for (uint64_t first = 0; first < s.slots; first += AHEAD) {
+        int n = 0;
+        for (uint64_t k = first; k < first + AHEAD && k < s.slots; k++) {
+            uint8_t* p = old + k * (uint64_t)slot_len_;
+            if (!p[key_len_])
                 continue;
-            src[n_batch] = slot(k);
-            hashes[n_batch] = key_hash(slot(k), key_len_);
-            __builtin_prefetch(fresh.data() + home(hashes[n_batch], slots) * slot_len_, 1);
-            n_batch++;
+            src[n] = p;
+            hashes[n] = state_hash(p, key_len_);
+            __builtin_prefetch(fresh.data() + home(hashes[n], slots) * slot_len_, 1);
+            n++;
         }
-        for (int k = 0; k < n_batch; k++) {
+        for (int k = 0; k < n; k++) {
             uint64_t i = home(hashes[k], slots);
             uint8_t* d = fresh.data() + i * (uint64_t)slot_len_;
-            while (used(d)) {
+            while (d[key_len_]) {
                 i = i + 1 == slots ? 0 : i + 1;
                 d = fresh.data() + i * (uint64_t)slot_len_;
             }
             memcpy(d, src[k], (size_t)slot_len_);
+            // The old slot is read once more, by moved_id: it keeps the new place instead
+            // of the key, where there is room.
+            if (slot_len_ >= 4) {
+                uint32_t at = (uint32_t)i;
+                memcpy(src[k], &at, 4);
+            }
         }
     }
-    old_.swap(table_);
-    table_.swap(fresh);
-    slots_ = slots;
-    room_ = room_of(slots);
-    return ROOM_GREW;
+    bytes_ += fresh.size();
+    old_.swap(s.table);
+    s.table.swap(fresh);
+    old_slots_ = s.slots;
+    s.slots = slots;
+    s.room = room_of(slots);
+    grown_ = g;
+    return true;
 }
 
 uint32_t StateStore::moved_id(uint32_t old_id) const
 {
-    const uint8_t* k = old_.data() + (uint64_t)old_id * (uint64_t)slot_len_;
-    int64_t id = find(k);
-    return id < 0 ? UINT32_MAX : (uint32_t)id;  // never: every old key moved
-}
-
-void StateStore::moved_ids(uint32_t* ids, size_t n) const
-{
-    // Old slots, then the new slots their keys hash to, are asked for a batch ahead.
-    enum { AHEAD = 16 };
-    uint64_t hashes[AHEAD];
-    for (size_t first = 0; first < n; first += AHEAD) {
-        size_t m = n - first < (size_t)AHEAD ? n - first : (size_t)AHEAD;
-        for (size_t k = 0; k < m; k++)
-            __builtin_prefetch(old_.data() + (uint64_t)ids[first + k] * (uint64_t)slot_len_);
-        for (size_t k = 0; k < m; k++) {
-            hashes[k] =
-                key_hash(old_.data() + (uint64_t)ids[first + k] * (uint64_t)slot_len_, key_len_);
-            prefetch_slot(hashes[k]);
-        }
-        for (size_t k = 0; k < m; k++) {
-            int64_t id = find(old_.data() + (uint64_t)ids[first + k] * (uint64_t)slot_len_,
-                              hashes[k]);
-            ids[first + k] = id < 0 ? UINT32_MAX : (uint32_t)id;  // never: every key moved
-        }
+    const uint8_t* k =
+        old_.data() + (uint64_t)(old_id & ((1u << SEGMENT_SHIFT) - 1)) * (uint64_t)slot_len_;
+    if (slot_len_ >= 4) {
+        uint32_t at;
+        memcpy(&at, k, 4);
+        return (uint32_t)grown_ << SEGMENT_SHIFT | at;
     }
+    int64_t id = find(k, state_hash(k, key_len_));
+    return id < 0 ? UINT32_MAX : (uint32_t)id;  // never: every old key moved
 }
 
 void StateStore::finish_grow()
 {
+    bytes_ -= old_.size();
     PageBuffer none;
     old_.swap(none);
+    old_slots_ = 0;
+    grown_ = -1;
 }

@@ -1,8 +1,11 @@
-// The solver's store of board states: packed keys in a block arena, found by an open hash.
+// The solver's store of board states: packed keys and a byte of search data in the slots
+// of open hash tables, split into segments that grow one at a time.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include <vector>
 
 // A zeroed block of memory from the system, in huge pages where it is large enough: the
 // store's lookups land anywhere in it, and small pages would miss the TLB on most.
@@ -33,92 +36,98 @@ private:
 // bytes to spare after the key.
 enum { KEY_SLACK = 8 };
 
-// Every state is a fixed-length key (one byte per marble cell, then the crumbling walls'
-// hits) and a word of search data (three or four bytes), stored together in the slots of one open
-// hash: a lookup reads one place in memory, and a stored state costs its key, four bytes
-// and the share of empty slots. A state's id is its slot, which changes when the table
-// grows; make_room says when, and moved_id tells the new ids until finish_grow.
+// The hash of a key of len bytes (with KEY_SLACK to spare).
+uint64_t state_hash(const uint8_t* key, int len);
+
+// Every state is a fixed-length key and one data byte (0 marks an empty slot), stored
+// together in linearly probed slots: a lookup reads one place in memory. The table is
+// split by hash into segments; a full segment grows alone, so growing never holds two
+// copies of the whole table, and only that segment's ids change. An id is the segment
+// in its top bits and the slot below.
 class StateStore {
 public:
-    // key_len: bytes of a key, the same for every state of one level; data_len: bytes of
-    // a data word, 3 or 4, whose value must not be all ones; at most max_states states are
-    // stored.
-    StateStore(int key_len, int data_len, uint64_t max_states);
+    enum { SEGMENT_SHIFT = 27, SEGMENT_BITS = 4, SEGMENTS = 1 << SEGMENT_BITS };
 
-    // The key's hash, for the calls below that take one.
-    uint64_t hash(const uint8_t* key) const;
+    // key_len: bytes of a key, the same for every state of one level; at most
+    // max_states states are stored. The segments start smaller when max_bytes is too
+    // small for their usual start.
+    StateStore(int key_len, uint64_t max_states, uint64_t max_bytes = UINT64_MAX);
+
+    uint64_t hash(const uint8_t* key) const { return state_hash(key, key_len_); }
 
     // The id of the state with this key, or -1.
-    int64_t find(const uint8_t* key) const { return find(key, hash(key)); }
     int64_t find(const uint8_t* key, uint64_t hash) const;
 
-    // Makes room for n more states. ROOM_OK: nothing moved; ROOM_GREW: the table grew, so
-    // every id changed (moved_id gives the new one for an old one until finish_grow);
-    // ROOM_FULL: max_states, or memory, is used up (adds may then fail).
-    enum { ROOM_OK = 0, ROOM_GREW = 1, ROOM_FULL = 2 };
-    int make_room(uint64_t n);
+    // Whether the hash's segment must grow before one more add; grow() does it, then
+    // moved_id gives an old id of that segment its new one until finish_grow. grow fails
+    // when the byte limit or max_states leaves no room (add fails then too).
+    bool must_grow(uint64_t hash) const
+    {
+        const Segment& s = seg_[segment_of(hash)];
+        return s.count >= s.room;
+    }
+    bool grow(uint64_t hash);
+    int grown() const { return grown_; }  // the segment grow() changed
     uint32_t moved_id(uint32_t old_id) const;
-    void moved_ids(uint32_t* ids, size_t n) const;  // the same for many, faster
     void finish_grow();
 
-    // Adds a key that is not stored yet with a data word not all ones; returns its id,
-    // or -1 when there is no room (make_room was not asked, or said ROOM_FULL).
-    int64_t add(const uint8_t* key, uint32_t data) { return add(key, hash(key), data); }
-    int64_t add(const uint8_t* key, uint64_t hash, uint32_t data);
+    // Adds a key that is not stored yet with a data byte from 1; returns its id, or -1
+    // when there is no room.
+    int64_t add(const uint8_t* key, uint64_t hash, uint8_t data);
 
-    // Asks for the memory a lookup of the hash will read. A search looks up many keys at
-    // once, and waiting for them one after the other is most of its time.
-    void prefetch_slot(uint64_t hash) const { __builtin_prefetch(slot(home(hash, slots_))); }
+    // Asks for the memory a lookup of the hash will read.
+    void prefetch_slot(uint64_t hash) const
+    {
+        const Segment& s = seg_[segment_of(hash)];
+        __builtin_prefetch(s.table.data() + home(hash, s.slots) * slot_len_);
+    }
     void prefetch_id(uint32_t id) const { __builtin_prefetch(slot(id)); }
 
     const uint8_t* key(uint32_t id) const { return slot(id); }
-    uint32_t data(uint32_t id) const
-    {
-        uint32_t w;
-        __builtin_memcpy(&w, slot(id) + key_len_, 4);  // the slack covers a short word
-        return ~w & data_mask_;
-    }
-    void set_data(uint32_t id, uint32_t data)
-    {
-        uint32_t w = ~data & data_mask_;
-        __builtin_memcpy(slot(id) + key_len_, &w, (size_t)data_len_);
-    }
+    uint8_t data(uint32_t id) const { return slot(id)[key_len_]; }
+    void set_data(uint32_t id, uint8_t data) { slot(id)[key_len_] = data; }
 
-    // The table may not grow beyond this many bytes, its old copy during growth
-    // included.
+    // The segments may not grow beyond this many bytes in all, the old copy of one
+    // during its growth included.
     void set_byte_limit(uint64_t bytes) { max_bytes_ = bytes; }
 
     uint64_t count() const { return count_; }
     int key_len() const { return key_len_; }
 
-    // Bytes the store uses now: its table.
-    size_t bytes() const { return table_.size(); }
+    // Bytes the store uses now, and at its largest (a growing segment's two copies
+    // included).
+    size_t bytes() const { return bytes_; }
+    size_t peak_bytes() const { return peak_bytes_; }
 
 private:
-    // A hash's first slot among n: its high bits scaled, so n need not be a power of two.
+    struct Segment {
+        PageBuffer table;   // slots, and KEY_SLACK bytes after the last
+        uint64_t slots = 0;
+        uint64_t room = 0;  // states it takes before it must grow
+        uint64_t count = 0;
+    };
+    // The segment from the hash's low bits, the slot from its high bits, so that the two
+    // do not depend on each other.
+    static int segment_of(uint64_t hash) { return (int)(hash & (SEGMENTS - 1)); }
     static uint64_t home(uint64_t hash, uint64_t n)
     {
         return (uint64_t)(((unsigned __int128)hash * n) >> 64);
     }
-    uint8_t* slot(uint64_t i) const { return table_.data() + i * (uint64_t)slot_len_; }
-    bool make_table(PageBuffer* buffer, uint64_t slots) const;
-    // A slot's word holds its data inverted, so that the system's zeroed pages are empty.
-    bool used(const uint8_t* s) const
+    uint8_t* slot(uint32_t id) const
     {
-        uint32_t w;
-        __builtin_memcpy(&w, s + key_len_, 4);
-        return (w & data_mask_) != 0;
+        const Segment& s = seg_[id >> SEGMENT_SHIFT];
+        return s.table.data() + (uint64_t)(id & ((1u << SEGMENT_SHIFT) - 1)) * slot_len_;
     }
+    int64_t find_in(const Segment& s, const uint8_t* key, uint64_t hash) const;
 
-    int key_len_;           // bytes of a key
-    int data_len_;          // bytes of a data word
-    uint32_t data_mask_;    // its bits
-    int slot_len_;          // bytes of a slot: key and data word
+    int key_len_;
+    int slot_len_;
     uint64_t max_states_;
     uint64_t max_bytes_ = UINT64_MAX;
-    uint64_t count_ = 0;    // states stored
-    uint64_t slots_ = 0;    // slots in the table
-    uint64_t room_ = 0;     // states the table takes before it must grow
-    PageBuffer table_;      // slots, and KEY_SLACK bytes after the last
-    PageBuffer old_;        // the table before the last growth, until finish_grow
+    uint64_t count_ = 0;
+    size_t bytes_ = 0, peak_bytes_ = 0;
+    Segment seg_[SEGMENTS];
+    PageBuffer old_;  // the grown segment's slots before, until finish_grow
+    uint64_t old_slots_ = 0;
+    int grown_ = -1;
 };
