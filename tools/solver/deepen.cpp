@@ -487,10 +487,7 @@ void deepen_board(const RulesBoard* board, const SolveOptions& options, int lowe
         if (options.progress && t - last_line >= 1.0) {
             last_line = t;
             double rate = t > 0 ? (double)s.generated.load() / t : 0;
-            fprintf(stderr,
-                    "progress: f %d, %llu states stored, %.0f MB, %.0f generated/s\n",
-                    s.bound, (unsigned long long)s.table->used(),
-                    (double)s.table->bytes() / (1024.0 * 1024.0), rate);
+            progress_line(s.bound, s.table->used(), s.table->bytes(), rate);
         }
         if (s.found) {
             result->outcome = SOLVE_FOUND;

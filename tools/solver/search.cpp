@@ -501,9 +501,8 @@ void Search::decide()
             stored += w->store.count();
             bytes += w->store.bytes() + w->bytes();
         }
-        fprintf(stderr, "progress: f %d, %llu states stored, %.0f MB, %.0f generated/s\n",
-                (int)f_, (unsigned long long)stored, (double)bytes / (1024.0 * 1024.0),
-                (double)(generated - last_generated_) / (t - last_line_));
+        progress_line((int)f_, stored, bytes,
+                      (double)(generated - last_generated_) / (t - last_line_));
         last_line_ = t;
         last_generated_ = generated;
     }
@@ -729,7 +728,34 @@ uint64_t solver_default_memory()
     return (uint64_t)pages * (uint64_t)page / 2;
 }
 
+static bool progress_open = false;  // a progress line stands unended on the terminal
+
+void progress_line(int f, uint64_t stored, size_t bytes, double generated_per_second)
+{
+    bool terminal = isatty(STDERR_FILENO);
+    fprintf(stderr, "%sprogress: f %d, %llu states stored, %.0f MB, %.0f generated/s%s",
+            terminal ? "\r" : "", f, (unsigned long long)stored,
+            (double)bytes / (1024.0 * 1024.0), generated_per_second, terminal ? "\033[K" : "\n");
+    progress_open = terminal;
+}
+
+void progress_line_end(void)
+{
+    if (progress_open)
+        fputc('\n', stderr);
+    progress_open = false;
+}
+
+static SolveResult search_board(const RulesBoard* board, const SolveOptions& options);
+
 SolveResult solve_board(const RulesBoard* board, const SolveOptions& options)
+{
+    SolveResult r = search_board(board, options);
+    progress_line_end();
+    return r;
+}
+
+static SolveResult search_board(const RulesBoard* board, const SolveOptions& options)
 {
     SolveOptions o = options;
     if (!o.memory)

@@ -56,5 +56,10 @@ uint64_t solver_default_memory();
 // Searches the level as it stands (its marbles, walls and figure).
 SolveResult solve_level(const Level* level, const SolveOptions& options);
 
+// The progress line on standard error: on a terminal one line written over in place
+// (ended by progress_line_end), elsewhere a line a second, so a log keeps each of them.
+void progress_line(int f, uint64_t stored, size_t bytes, double generated_per_second);
+void progress_line_end(void);
+
 // The same on a board made by rules_board_load.
 SolveResult solve_board(const RulesBoard* board, const SolveOptions& options);
