@@ -134,6 +134,32 @@ e2e_start() {
   e2e_geometry
 }
 
+# Starts the game when its configuration may ask for full screen: a full-screen window
+# has no name under Xvfb, so without a named window the one with the keyboard serves,
+# for keys only.
+e2e_start_any() {
+  (cd "$work/run" && exec "$game" "$@") >"$work/out" 2>"$work/err" &
+  game_pid=$!
+  wid=
+  for _ in $(seq 1 300); do
+    grep -q "loading graphics sets" "$work/out" 2>/dev/null && break
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended during start-up"
+    sleep 0.1
+  done
+  for _ in $(seq 1 20); do
+    wid=$(xdotool search --name "^Pellix 1\.0$" 2>/dev/null | head -n 1)
+    [[ -n "$wid" ]] && break
+    sleep 0.1
+  done
+  sleep 1
+  if [[ -n "$wid" ]]; then
+    xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+  else
+    wid=$(xdotool getwindowfocus)
+  fi
+  sleep 0.3
+}
+
 # The window's size now (the menu and the game set their own modes).
 e2e_geometry() {
   read -r win_w win_h < <(xdotool getwindowgeometry "$wid" |
