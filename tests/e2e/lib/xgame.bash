@@ -231,6 +231,26 @@ e2e_changed() {
   [[ $n =~ ^[0-9]+$ && $n -gt ${5:-100} ]] || fail "$3 ($1 and $2 differ in ${n:-no} pixels)"
 }
 
+# Waits up to five seconds for a file to appear.
+e2e_wait_file() {
+  for _ in $(seq 1 50); do
+    [[ -s "$1" ]] && return 0
+    sleep 0.1
+  done
+  fail "${2:-no file $1}"
+}
+
+# Takes shots until one matches a reference inside a crop, for up to N seconds.
+e2e_wait_same() {
+  local ref=$1 crop=$2 seconds=$3 what=$4 i
+  for ((i = 0; i < seconds * 4; i++)); do
+    e2e_shot waiting
+    [[ $(e2e_differ "$ref" waiting "$crop") == 0 ]] && return 0
+    sleep 0.15
+  done
+  fail "$what"
+}
+
 # Fails when a shot (or a crop of it) is one flat colour: an all-black screen.
 e2e_not_flat() {
   local colours
@@ -330,11 +350,11 @@ play_steps() {
   [[ -n "$w" ]] || fail "no level $level of chapter $chapter in $set_file"
   local -a rests
   # shellcheck disable=SC2086
-  mapfile -t rests < <("$PELLIX_E2E_LEGS" "$set_file" "$chapter" "$level" $steps |
+  mapfile -t rests < <("$PELLIX_E2E_LEGS" "$set_file" "$chapter" "$level" $steps 2>"$work/legs.err" |
     awk '{ printf "%.2f\n", ($1 * 32 / 0.15 + $2 * 60 + 300) / 1000 }')
   local n=0 step xy dir x y px py k
   for step in $steps; do
-    [[ -n "${rests[$n]:-}" ]] || fail "the legs helper cannot play step $step of level $chapter/$level"
+    [[ -n "${rests[$n]:-}" ]] || fail "the legs helper cannot play step $step of level $chapter/$level: $(tail -n 1 "$work/legs.err")"
     xy=${step%[URDL]}
     dir=${step: -1}
     x=${xy%,*}
