@@ -231,6 +231,17 @@ e2e_changed() {
   [[ $n =~ ^[0-9]+$ && $n -gt ${5:-100} ]] || fail "$3 ($1 and $2 differ in ${n:-no} pixels)"
 }
 
+# Fails unless the bright text inside two crops (of one shot or two) is the same: texts
+# in different rows stand over different parts of the background.
+#   e2e_same_text SHOT CROP SHOT CROP WHAT
+e2e_same_text() {
+  local a=$work/text_a.png b=$work/text_b.png n
+  convert "$shots/$1.png[$2]" +repage -channel R -separate +channel -threshold 60% "$a"
+  convert "$shots/$3.png[$4]" +repage -channel R -separate +channel -threshold 60% "$b"
+  n=$(compare -metric AE "$a" "$b" null: 2>&1)
+  [[ $n == 0 ]] || fail "$5 ($n pixels differ)"
+}
+
 # Waits up to five seconds for a file to appear.
 e2e_wait_file() {
   for _ in $(seq 1 50); do
