@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the first two levels of one shipped level set (the fourth argument) in a real
-# window as a player would: the set chosen in the New Game menu, the first level solved
-# by taps, the second by the arrow keys, each results screen left with a key. The third
+# window as a player would: the set chosen in the New Game menu, in sets limited by
+# moves a first move taken back with F3, the first level solved by taps, the second by
+# the arrow keys, each results screen left with a key. The third
 # level comes up; Escape and y end the game, Escape ends the program, and the profiles
 # file holds both levels, the open first chapter and the score the rules give.
 set -uo pipefail
@@ -28,6 +29,24 @@ e2e_geometry
 [[ "$win_w"x"$win_h" == 640x480 ]] || fail "the game screen is ${win_w}x$win_h, not 640x480"
 e2e_shot level_1
 e2e_not_flat level_1 "the first level is not drawn"
+
+# In a set limited by moves, undo gives the move back: the marble to its cell and the
+# count on the panel (the rest of the board moves by itself: arrows and teleports turn).
+if grep -q '^limit=moves' "$set_file"; then
+  read -r _ _ _ first_step _ < <(awk '$1 == 0 && $2 == 0' "$solutions")
+  read -r w h < <(level_sizes "$set_file" | awk '$1 == 0 && $2 == 0 { print $3, $4 }')
+  read -r cx cy < <(board_cell "${first_step%%,*}" "$(tr -d URDL <<<"${first_step#*,}")" "$w" "$h")
+  cell=32x32+$((cx - 16))+$((cy - 16))
+  play_steps keys "$set_file" 0 0 "$first_step"
+  e2e_shot first_move
+  e2e_changed level_1 first_move "the first move left its cell as it was" "$cell" 10
+  e2e_changed level_1 first_move "the first move did not count" 200x80+440+80 10
+  e2e_key F3
+  e2e_tap 5 5 3                 # put the marble down: no frame in the shot
+  e2e_shot first_move_undone
+  e2e_same level_1 first_move_undone "F3 did not bring the marble back" "$cell"
+  e2e_same level_1 first_move_undone "F3 did not give the move back" 200x80+440+80
+fi
 
 # The first two levels of the first chapter, by taps and then by keys.
 expected=0
