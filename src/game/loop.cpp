@@ -39,14 +39,6 @@ static bool moves_limited(void)
     return game.level_set && game.level_set->limit_type == 1;
 }
 
-void game_discard_input(void)
-{
-    SDL_Event event;
-    while (SDL_PollEvent(&event))
-        if (event.type == SDL_QUIT)
-            quit_requested = 1;
-}
-
 // The picture stays: it is kept across the mode change and shown again at once.
 static void toggle_fullscreen(void)
 {
@@ -251,7 +243,7 @@ static bool change_level(PassFlags* flags)
         prf_save();
         return false;
     }
-    game_discard_input();
+    modal_discard_input();
     return true;
 }
 
@@ -261,7 +253,7 @@ void game_run(void)
         prf_save();
         return;
     }
-    game_discard_input();
+    modal_discard_input();
     PassFlags flags = {};
     for (;;) {
         if (quit_requested && !game.level_solved && !flags.restart) {

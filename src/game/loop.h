@@ -8,6 +8,3 @@
 // level set is finished; the profiles are saved on every way out. Called by the menu loop.
 void game_run(void);
 
-// Throws away every pending event; a window-close request among them is kept in
-// quit_requested. Called by the game loop at its start and after every level set-up.
-void game_discard_input(void);

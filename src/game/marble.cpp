@@ -184,16 +184,15 @@ void marble_stop(void)
     }
 }
 
-static void hit_crumble(void)
+// The wall the stop hit: its sounds, its burst, and its cell redrawn on the screen.
+static void show_crumble(const StopResult& stop)
 {
-    int wx = game.sel_x + rules_step_x(game.move_dir);
-    int wy = game.sel_y + rules_step_y(game.move_dir);
-    if (!game_in_map(wx, wy) || game.level->map[wx][wy].tile != TILE_CRUMBLE)
-        return;
+    int wx = rules_board_x(stop.crumble_cell);
+    int wy = rules_board_y(stop.crumble_cell);
     sound_play(snd_stop);
     int px = game.board_x + wx * cell_w;
     int py = game.board_y + wy * cell_h;
-    if (rules_hit_crumble(game.level, game.sel_x, game.sel_y, game.move_dir) == CRUMBLE_BROKEN) {
+    if (stop.crumble == CRUMBLE_BROKEN) {
         explode_crumble(px, py, game.move_dir);
         marble_check_dirs(game.sel_x, game.sel_y);
         pointer_update(game.pointer_x, game.pointer_y);
@@ -206,39 +205,32 @@ static void hit_crumble(void)
     sdl_add_rect(px, py, cell_w, cell_h);
 }
 
-static void pass_teleport(void)
-{
-    int to_x = 0, to_y = 0;
-    int partner = rules_teleport_partner(game.level, game.sel_x, game.sel_y, game.stop_kind,
-                                         &to_x, &to_y);
-    if (partner == TELEPORT_NONE)
-        return;  // the marble rests on the teleport
-    if (partner == TELEPORT_JUMP) {
-        game.sel_x = to_x;
-        game.sel_y = to_y;
-        game.marble_x = (float)(game.board_x + to_x * cell_w);
-        game.marble_y = (float)(game.board_y + to_y * cell_h);
-        sound_play(snd_teleport);
-    }
-    // Jumped or not, the marble goes on the same way.
-    game.pointer_action = game.move_dir + PTR_UP;
-    marble_start_move();
-}
-
 void marble_handle_stop(void)
 {
     if (!game.level)
         return;
-    int kind = game.stop_kind;
-    if (kind == TILE_CRUMBLE) {
-        hit_crumble();
-    } else if (rules_arrow_dir(kind) >= 0) {
-        game.pointer_action = rules_arrow_dir(kind) + PTR_UP;
+    StopResult stop;
+    rules_stop(game.level, game.sel_x, game.sel_y, game.move_dir, game.stop_kind, &stop);
+    switch (stop.next) {
+    case STOP_REST:
+        if (stop.crumble != CRUMBLE_NONE)
+            show_crumble(stop);
+        return;  // the marble stays where it is and stays selected
+    case STOP_TURN:
         sound_play(snd_arrow);
-        marble_start_move();
-    } else if (rules_is_teleport(kind)) {
-        pass_teleport();
+        break;
+    case STOP_JUMP:
+        game.sel_x = rules_board_x(stop.cell);
+        game.sel_y = rules_board_y(stop.cell);
+        game.marble_x = (float)(game.board_x + game.sel_x * cell_w);
+        game.marble_y = (float)(game.board_y + game.sel_y * cell_h);
+        sound_play(snd_teleport);
+        break;
+    default:
+        break;  // a taken partner: on from the near teleport, without a sound
     }
+    game.pointer_action = stop.dir + PTR_UP;
+    marble_start_move();
 }
 
 void marble_undo(void)

@@ -25,7 +25,8 @@ bool marble_update(int dt);
 // Sets the marble on the end of its leg, ends the leg and checks the figure.
 void marble_stop(void);
 
-// Acts on the crumbling wall, arrow or teleport that ended the leg.
+// Shows what the rule book says the stop that ended the leg does: the crumbling wall's
+// hit, or the next leg after an arrow or teleport.
 void marble_handle_stop(void);
 
 // Sends the selected marble back to where its last move began, giving back the moves in

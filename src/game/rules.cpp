@@ -181,6 +181,48 @@ int rules_board_walk(const RulesBoard* b, int cell, int dir, int* stop_kind)
     return i - step;
 }
 
+// Moves spent: the level restarts unless the figure stands.
+static inline bool moves_spent(long long left, bool solved) { return left <= 0 && !solved; }
+
+// What the end of a leg on pos does, for the whole move and the game's stops alike.
+static inline void board_stop(RulesBoard* b, int pos, int dir, int kind, StopResult* s)
+{
+    s->next = STOP_REST;
+    s->cell = pos;
+    s->dir = dir;
+    s->cost = rules_stop_cost(kind);
+    s->crumble = CRUMBLE_NONE;
+    s->crumble_cell = 0;
+    s->crumble_hits = 0;
+    int turn = rules_arrow_dir(kind);
+    if (turn >= 0) {
+        s->next = STOP_TURN;
+        s->dir = turn;
+    } else if (rules_is_teleport(kind)) {
+        int far = b->partner[pos];
+        if (far && b->marble[far] == -1) {
+            s->next = STOP_JUMP;
+            s->cell = far;
+        } else if (far) {
+            s->next = STOP_ON;
+        }
+        // No partner: the marble rests on the teleport.
+    } else if (kind == TILE_CRUMBLE) {
+        int wall = pos + board_step[dir];
+        if (b->tile[wall] != TILE_CRUMBLE)
+            return;
+        s->crumble_cell = wall;
+        s->crumble_hits = b->hits[wall];
+        if (b->hits[wall] > 0) {
+            b->hits[wall]--;
+            s->crumble = CRUMBLE_HIT;
+        } else {
+            b->tile[wall] = TILE_FLOOR;
+            s->crumble = CRUMBLE_BROKEN;
+        }
+    }
+}
+
 // Nothing on the board changes while a marble travels, so a chain that begins a leg twice
 // from one cell in one direction goes round for ever. Short chains, nearly all of them,
 // skip the bookkeeping; from this many legs on, leg starts are remembered.
@@ -194,6 +236,7 @@ int rules_board_move(RulesBoard* b, int cell, int dir, MoveResult* r)
     int colour = b->marble[cell];
     b->marble[cell] = -1;  // the moving marble does not block its own way back
     int pos = cell, legs = 0, charge = 0, before = 0, kind = 0, rolled = 0;
+    StopResult stop;
     uint64_t seen[(RB_CELLS * 4 + 63) / 64];
     for (;;) {
         if (legs >= CHAIN_TRACK_AFTER) {
@@ -211,22 +254,13 @@ int rules_board_move(RulesBoard* b, int cell, int dir, MoveResult* r)
         int span = pos > leg_start ? pos - leg_start : leg_start - pos;
         rolled += (dir == DIR_LEFT || dir == DIR_RIGHT) ? span / RB_H : span;
         legs++;
+        board_stop(b, pos, dir, kind, &stop);
         before = charge;
-        charge += rules_stop_cost(kind);
-        int turn = rules_arrow_dir(kind);
-        if (turn >= 0) {
-            dir = turn;
-            continue;
-        }
-        if (rules_is_teleport(kind)) {
-            int far = b->partner[pos];
-            if (!far)
-                break;  // no partner: the marble rests on the teleport
-            if (b->marble[far] == -1)
-                pos = far;
-            continue;  // on in the same direction, from the near one when the far one is taken
-        }
-        break;
+        charge += stop.cost;
+        if (stop.next == STOP_REST)
+            break;
+        pos = stop.cell;
+        dir = stop.dir;
     }
     r->from = cell;
     r->to = pos;
@@ -237,21 +271,9 @@ int rules_board_move(RulesBoard* b, int cell, int dir, MoveResult* r)
     r->rolled = rolled;
     r->charge = charge;
     r->charge_before_rest = before;
-    r->crumble = CRUMBLE_NONE;
-    r->crumble_cell = 0;
-    r->crumble_hits = 0;
-    if (kind == TILE_CRUMBLE) {
-        int wall = pos + board_step[dir];
-        r->crumble_cell = wall;
-        r->crumble_hits = b->hits[wall];
-        if (b->hits[wall] > 0) {
-            b->hits[wall]--;
-            r->crumble = CRUMBLE_HIT;
-        } else {
-            b->tile[wall] = TILE_FLOOR;
-            r->crumble = CRUMBLE_BROKEN;
-        }
-    }
+    r->crumble = stop.crumble;
+    r->crumble_cell = stop.crumble_cell;
+    r->crumble_hits = stop.crumble_hits;
     b->marble[pos] = (int8_t)colour;
     return MOVE_DONE;
 }
@@ -302,9 +324,9 @@ bool rules_move_runs_out(int32_t limit, const MoveResult* r, bool formed)
 {
     // Every stop before the rest is checked with no figure formed; charges only grow, so
     // the last of them decides.
-    if (r->legs > 1 && (long long)limit - r->charge_before_rest <= 0)
+    if (r->legs > 1 && moves_spent((long long)limit - r->charge_before_rest, false))
         return true;
-    return (long long)limit - r->charge <= 0 && !formed;
+    return moves_spent((long long)limit - r->charge, formed);
 }
 
 // ---- The same rules over a Level ----------------------------------------------------
@@ -340,21 +362,27 @@ Leg rules_walk_leg(const Level* level, int x, int y, int dir)
     return leg;
 }
 
-// One hit on a crumbling wall; the Level and the board keep their counts alike.
-int rules_hit_crumble(Level* level, int x, int y, int dir)
+// A wall the board's step hit, copied into the level.
+static void wall_to_level(Level* level, const RulesBoard* b, int wall)
 {
-    int wx = x + rules_step_x(dir), wy = y + rules_step_y(dir);
-    if (!valid_dir(dir) || !in_map(level, wx, wy))
-        return CRUMBLE_NONE;
-    Cell& wall = level->map[wx][wy];
-    if (wall.tile != TILE_CRUMBLE)
-        return CRUMBLE_NONE;
-    if (wall.tile_arg > 0) {
-        wall.tile_arg--;
-        return CRUMBLE_HIT;
+    Cell& c = level->map[rules_board_x(wall)][rules_board_y(wall)];
+    c.tile = b->tile[wall];
+    if (c.tile == TILE_CRUMBLE)
+        c.tile_arg = b->hits[wall];
+}
+
+void rules_stop(Level* level, int x, int y, int dir, int stop_kind, StopResult* s)
+{
+    if (!in_map(level, x, y) || !valid_dir(dir)) {
+        // Nowhere to go from outside the map: a rest that changes nothing.
+        *s = StopResult{STOP_REST, 0, dir, rules_stop_cost(stop_kind), CRUMBLE_NONE, 0, 0};
+        return;
     }
-    wall.tile = TILE_FLOOR;
-    return CRUMBLE_BROKEN;
+    RulesBoard b;
+    rules_board_load(&b, level);
+    board_stop(&b, rules_board_cell(x, y), dir, stop_kind, s);
+    if (s->crumble != CRUMBLE_NONE)
+        wall_to_level(level, &b, s->crumble_cell);
 }
 
 int rules_teleport_partner(const Level* level, int x, int y, int kind, int* to_x, int* to_y)
@@ -385,7 +413,7 @@ bool rules_charge_stop(int32_t* limit, int stop_kind, bool solved)
 {
     long long left = (long long)*limit - rules_stop_cost(stop_kind);
     *limit = clamp_int(left, INT32_MIN, INT32_MAX);
-    return left > 0 || solved;
+    return !moves_spent(left, solved);
 }
 
 bool rules_figure_formed(const Level* level, int* at_x, int* at_y)
@@ -416,7 +444,7 @@ int rules_move(Level* level, int x, int y, int dir, MoveResult* r)
     level->map[x][y].marble = -1;
     level->map[rules_board_x(r->to)][rules_board_y(r->to)].marble = marble;
     if (r->crumble != CRUMBLE_NONE)
-        rules_hit_crumble(level, rules_board_x(r->to), rules_board_y(r->to), r->dir);
+        wall_to_level(level, &b, r->crumble_cell);
     return MOVE_DONE;
 }
 

@@ -62,11 +62,6 @@ struct Leg {
 };
 Leg rules_walk_leg(const Level* level, int x, int y, int dir);
 
-// A marble resting at (x, y) after moving in dir hits the crumbling wall next to it:
-// one hit fewer to go, or the wall becomes floor. CRUMBLE_NONE when no crumbling wall is
-// there (it changes nothing then).
-int rules_hit_crumble(Level* level, int x, int y, int dir);
-
 // The partner of the teleport of the given kind at (x, y): the first other cell of that
 // kind, column by column. TELEPORT_NONE when there is none (the marble rests);
 // TELEPORT_JUMP when it is free, TELEPORT_BLOCKED when a marble holds it (the marble
@@ -80,7 +75,8 @@ bool rules_rest_checks_figure(int stop_kind);
 int rules_stop_cost(int stop_kind);
 
 // Charges one stop to a moves-limited allowance; false when the moves are used up and
-// the figure is not formed (the game restarts the level then).
+// the figure is not formed (the game restarts the level then). The game's marble code
+// calls it at every stop.
 bool rules_charge_stop(int32_t* limit, int stop_kind, bool solved);
 
 // Is the figure formed: some offset, with the figure never covering the last column or
@@ -167,6 +163,33 @@ bool rules_move_runs_out(int32_t limit, const MoveResult* result, bool formed);
 // The same move on the level itself: the board rules, with the level's marble and
 // crumbling wall changed as the move leaves them. Cells in *result are board cells.
 int rules_move(Level* level, int x, int y, int dir, MoveResult* result);
+
+// ---- What a stop does ----------------------------------------------------------------
+// The one step between legs: the whole move above takes it on its board after every
+// leg, and the game's marble code takes it here when a leg it animated has ended.
+
+// What comes after a stop.
+enum {
+    STOP_REST = 0,  // the move is over: a plain stop, a wall hit, a teleport with no partner
+    STOP_TURN = 1,  // an arrow sends the marble on in its direction
+    STOP_JUMP = 2,  // the teleport put the marble on its free partner; on the same way
+    STOP_ON = 3,    // the teleport's partner is taken; on the same way from the near one
+};
+
+struct StopResult {
+    int next;          // STOP_*
+    int cell;          // board cell of the marble now: its rest, or where the next leg begins
+    int dir;           // the next leg's direction; at a rest, the last leg's
+    int cost;          // moves the stop costs in a moves-limited set
+    int crumble;       // CRUMBLE_* done to the wall beyond a rest
+    int crumble_cell;  // that wall's cell, when crumble is not CRUMBLE_NONE
+    int crumble_hits;  // its hits before the hit, for taking the move back
+};
+
+// A leg in dir ended on (x, y) for the reason stop_kind (as rules_walk_leg gave it, the
+// moving marble lifted): what happens next and what it costs. A crumbling wall beyond a
+// rest is hit in the level. Called by the marble code when a leg ends.
+void rules_stop(Level* level, int x, int y, int dir, int stop_kind, StopResult* result);
 
 // ---- Limits and scores -------------------------------------------------------------
 

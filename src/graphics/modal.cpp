@@ -28,6 +28,14 @@ void modal_show(void)
         SDL_UpdateRect(screen, 0, 0, 0, 0);
 }
 
+void modal_discard_input(void)
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        if (event.type == SDL_QUIT)
+            quit_requested = 1;
+}
+
 void modal_wait_release(bool quit_ends)
 {
     unsigned char pressed[SDLK_LAST];

@@ -19,6 +19,12 @@ void modal_show(void);
 // wait goes on.
 void modal_wait_release(bool quit_ends);
 
+// Throws away every pending event but keeps a quit among them (quit_requested is set):
+// taps and keys made while loading, during a fade or a level set-up must not act on the
+// next screen, and closing the window then must still end the program. Every discard
+// of pending input goes through here; an event filter would drop the quit as well.
+void modal_discard_input(void);
+
 // Puts saved back (faded out and in when the dim effect is on), frees it and takes a
 // fresh tick reference. saved may be null: the screen is then only shown again.
 void modal_restore(SDL_Surface* saved);

@@ -2,14 +2,18 @@
 // the callbacks that make sound and profile changes take effect at once.
 #include "menu/tree.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "audio/sound.h"
+#include "core/globals.h"
 #include "graphics/font.h"
 #include "graphics/surface.h"
 #include "leveldata/catalogue.h"
 #include "menu/manager.h"
 #include "menu/menu.h"
+#include "platform/platform.h"
 #include "profiles/profile.h"
 #include "shell/config.h"
 
@@ -18,9 +22,10 @@ static MenuEntry* profile_entry_game = NULL;    // in New Game
 static MenuEntry* profile_entry_clear = NULL;   // in Clear Profile
 static MenuEntry* profile_entry_delete = NULL;  // in Delete Profile
 
-// The two lines burned into the bottom of the title picture.
+// The two lines burned into the bottom of the title picture: the version at the right,
+// the licence and where its text lives at the left.
 static const char* const credits_line = "Pellix 1.0";
-static const char* const address_line = "Source code: src/ in the Pellix tree";
+static const char* const licence_words = "Free software (GPL-3.0-or-later)";
 
 static const char* const difficulties[] = {"Easy", "Normal", "Hard", "Brainstorm"};
 
@@ -67,14 +72,46 @@ void cb_profile_delete(void)
         profile_lists_changed();
 }
 
+void menu_licence_line(const char* exe_dir, const char* home, char* out, size_t size)
+{
+    // An installed game runs from <prefix>/lib/pellix; its README and LICENSE are in
+    // <prefix>/share/doc/pellix, wherever the prefix is.
+    static const char tail[] = "/lib/pellix";
+    size_t len = strlen(exe_dir), tail_len = sizeof(tail) - 1;
+    char docs[300] = "";
+    if (len > tail_len && strcmp(exe_dir + len - tail_len, tail) == 0 &&
+        len - tail_len + sizeof("/share/doc/pellix") <= sizeof(docs)) {
+        snprintf(docs, sizeof(docs), "%.*s/share/doc/pellix", (int)(len - tail_len), exe_dir);
+        if (!plat_is_dir(docs))
+            docs[0] = 0;
+    }
+    if (!docs[0]) {
+        // Run from where it was built: the two files are at the top of the source.
+        snprintf(out, size, "%s: see README and LICENSE", licence_words);
+        return;
+    }
+    size_t home_len = home ? strlen(home) : 0;
+    while (home_len > 1 && home[home_len - 1] == '/')
+        home_len--;
+    if (home_len > 1 && strncmp(docs, home, home_len) == 0 && docs[home_len] == '/')
+        snprintf(out, size, "%s: ~%s", licence_words, docs + home_len);
+    else
+        snprintf(out, size, "%s: %s", licence_words, docs);
+}
+
 // Credits on the title itself, so every copy of the background carries them.
 static void burn_credits(SDL_Surface* title)
 {
     Font* small = sfnt_load("gfx/tiny.sdlfnt");
     small->align = SFNT_RIGHT + SFNT_BOTTOM;
     sfnt_write(small, title, title->w - 3, title->h - 1, credits_line, 0);
+    // A folder too long to end well clear of the version is left out.
+    char line[400];
+    menu_licence_line(install_dir, getenv("HOME"), line, sizeof(line));
+    if (sfnt_text_width(small, line) > title->w - 3 - sfnt_text_width(small, credits_line) - 16)
+        snprintf(line, sizeof(line), "%s", licence_words);
     small->align = SFNT_LEFT + SFNT_BOTTOM;
-    sfnt_write(small, title, 0, title->h - 1, address_line, 0);
+    sfnt_write(small, title, 0, title->h - 1, line, 0);
     sfnt_free(small);
 }
 

@@ -16,6 +16,7 @@
 #include "game/loop.h"
 #include "game/setup.h"
 #include "graphics/fade.h"
+#include "graphics/modal.h"
 #include "menu/manager.h"
 #include "menu/tree.h"
 #include "platform/platform.h"
@@ -113,18 +114,6 @@ static void find_level_sets(void)
         Config.levelset_index = 0;
 }
 
-// Taps and keys made while loading must not act on the first menu; a quit asked for
-// meanwhile (window closed, SIGTERM) is kept and ends the program in the normal way.
-// No event filter here: setting one throws away every pending event, quits included.
-static void discard_pending_events(void)
-{
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT)
-            quit_requested = 1;
-    }
-}
-
 static void startup(void)
 {
     hold_quit_signals(1);
@@ -144,7 +133,7 @@ static void startup(void)
     res_load();                          // 13. shared resources, level sets, graphics sets
     menu_build();                        // 14. title screen and menus
     MM_Shw(1);
-    discard_pending_events();            // 15.
+    modal_discard_input();               // 15. a quit asked for while loading is kept
     last_ticks = (int)SDL_GetTicks();    // 16. the first frame's reference
     keep_running = 1;
 }

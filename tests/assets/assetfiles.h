@@ -37,4 +37,15 @@ Rgb8 mean_drawn(const Pic& p, int x, int y, int w, int h);
 // Sum of absolute channel differences of two rectangles, pixel by pixel.
 long rect_difference(const Pic& a, int ax, int ay, const Pic& b, int bx, int by, int w, int h);
 
+// Relative luminance 0 .. 1 of an sRGB colour (linear light, Rec. 709 weights).
+double relative_luminance(Rgb8 c);
+
+// Colour as seen with normal vision or with one of the common colour-vision deficiencies
+// at full strength (the simulation of Machado, Oliveira and Fernandes, 2009).
+enum Vision { VISION_NORMAL, VISION_PROTAN, VISION_DEUTAN, VISION_TRITAN, VISION_COUNT };
+extern const char* const VISION_NAMES[VISION_COUNT];
+Rgb8 simulate(Rgb8 c, int vision);
+// Perceived difference of two colours: the distance in CIELAB (D65), Delta E 1976.
+double delta_e(Rgb8 a, Rgb8 b);
+
 inline int colour_distance(Rgb8 a, Rgb8 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }

@@ -52,23 +52,66 @@ TEST(Fonts, FixedStripsHoldAllNinetySixCharacters)
     }
 }
 
-TEST(Fonts, ColouredFontsDifferOnlyInColour)
+// The clock is drawn in the white font and, in its last seconds, in the red one over
+// the same place: the letters keep their weight and their glow, and only their colour
+// warns (a lighter red looked fainter than the calm white clock).
+TEST(Fonts, RedClockFontIsTheWhiteOneInRed)
 {
-    Pic white = load_pic(data_dir() + "/gfx/f_white.bmp"), red = load_pic(data_dir() + "/gfx/f_red.bmp");
-    Pic yellow = load_pic(data_dir() + "/gfx/f_yellow.bmp");
-    ASSERT_TRUE(white.ok() && red.ok() && yellow.ok());
-    ASSERT_TRUE(white.w == red.w && white.w == yellow.w && white.h == red.h && white.h == yellow.h);
-    for (int y = 0; y < white.h; y++)
-        for (int x = 0; x < white.w; x++) {
-            bool w = keyed(white.at(x, y));
-            ASSERT_EQ(w, keyed(red.at(x, y))) << x << "," << y;
-            ASSERT_EQ(w, keyed(yellow.at(x, y))) << x << "," << y;
-        }
-    Rgb8 mw = mean_drawn(white, 0, 0, white.w, white.h), mr = mean_drawn(red, 0, 0, red.w, red.h);
-    Rgb8 my = mean_drawn(yellow, 0, 0, yellow.w, yellow.h);
+    Pic red = load_pic(data_dir() + "/gfx/f_red.bmp"), white = load_pic(data_dir() + "/gfx/f_white.bmp");
+    ASSERT_TRUE(red.ok() && white.ok());
+    ASSERT_TRUE(red.w == white.w && red.h == white.h);
+    for (int y = 0; y < red.h; y++)
+        for (int x = 0; x < red.w; x++)
+            ASSERT_EQ(keyed(red.at(x, y)), keyed(white.at(x, y))) << x << "," << y;
+    Rgb8 mr = mean_drawn(red, 0, 0, red.w, red.h);
     EXPECT_GT(mr.r, 2 * mr.g);
+    EXPECT_GT(mr.r, 2 * mr.b);
+    // The menu's normal font stays yellow.
+    Pic yellow = load_pic(data_dir() + "/gfx/f_yellow.bmp");
+    ASSERT_TRUE(yellow.ok());
+    Rgb8 my = mean_drawn(yellow, 0, 0, yellow.w, yellow.h);
     EXPECT_GT(my.r, 2 * my.b);
-    EXPECT_GT(mw.b, mw.r - 20);
+}
+
+// Light a glyph cell sends out over the dark menu panel, as relative luminance: the
+// see-through pixels show the panel.
+double cell_light(const Pic& p, int cell)
+{
+    const Rgb8 panel{20, 20, 40};
+    double sum = 0;
+    for (int y = 0; y < p.h; y++)
+        for (int x = cell * 10; x < cell * 10 + 10; x++)
+            sum += relative_luminance(keyed(p.at(x, y)) ? panel : p.at(x, y));
+    return sum / (10.0 * p.h);
+}
+
+// The menu draws the highlighted entry in the white font over the yellow one: the white
+// must hide the yellow completely and stand out from it at a glance, by being brighter
+// and heavier, even on a menu of two lines.
+TEST(Fonts, HighlightCoversAndOutshinesTheNormalFont)
+{
+    Pic white = load_pic(data_dir() + "/gfx/f_white.bmp"), yellow = load_pic(data_dir() + "/gfx/f_yellow.bmp");
+    ASSERT_TRUE(white.ok() && yellow.ok());
+    ASSERT_TRUE(white.w == yellow.w && white.h == yellow.h);
+    for (int y = 0; y < white.h; y++)
+        for (int x = 0; x < white.w; x++)
+            if (!keyed(yellow.at(x, y))) {
+                ASSERT_FALSE(keyed(white.at(x, y))) << "yellow shows beside the highlight at " << x << "," << y;
+            }
+    double high = 0, normal = 0;
+    int n = 0;
+    for (const char* range : {"AZ", "az", "09"})
+        for (int code = range[0]; code <= range[1]; code++) {
+            high += cell_light(white, code - 32);
+            normal += cell_light(yellow, code - 32);
+            n++;
+        }
+    high /= n;
+    normal /= n;
+    double ratio = (high + 0.05) / (normal + 0.05);
+    EXPECT_GE(ratio, 2.0) << "highlight " << high << ", normal " << normal;
+    Rgb8 mw = mean_drawn(white, 0, 0, white.w, white.h);
+    EXPECT_GT(mw.b, mw.r - 20) << "the highlight is not white";
 }
 
 TEST(Fonts, TinyFontFileIsABmpWithItsTrailer)

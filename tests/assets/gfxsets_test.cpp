@@ -77,6 +77,29 @@ TEST(GraphicsSets, OpaqueTilesHaveNoHolesAndFloorStandsOutFromEmpty)
     }
 }
 
+// The three wall looks are one kind of tile in three variations: a look may arrange its
+// parts differently, but not bring in colours the first look does not have (berries or
+// blossoms on one hedge read as a tile of its own).
+TEST(GraphicsSets, WallLooksShareOnePalette)
+{
+    for (const std::string& set : set_names()) {
+        Pic wall = set_pic(set, "wall.bmp");
+        ASSERT_TRUE(wall.ok()) << set;
+        for (int look = 1; look < 3; look++) {
+            int foreign = 0;
+            for (int y = 0; y < 32; y++)
+                for (int x = 0; x < 32; x++) {
+                    int nearest = 1 << 30;
+                    for (int j = 0; j < 32 && nearest > 60; j++)
+                        for (int i = 0; i < 32; i++)
+                            nearest = std::min(nearest, colour_distance(wall.at(look * 32 + x, y), wall.at(i, j)));
+                    foreign += nearest > 60;
+                }
+            EXPECT_LT(foreign, 32 * 32 / 50) << set << ": wall look " << look << " has colours of its own";
+        }
+    }
+}
+
 TEST(GraphicsSets, SetsLookDifferent)
 {
     std::vector<std::string> names = set_names();

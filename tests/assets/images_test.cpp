@@ -12,13 +12,14 @@ Pic gfx(const char* name) { return load_pic(data_dir() + "/gfx/" + name); }
 
 // Median colour of a round sprite of the given size inside 85 per cent of its radius:
 // the body colour, whatever the mark and the highlight add.
-Rgb8 body_colour(const Pic& p, int x0, int y0, int size)
+Rgb8 body_colour(const Pic& p, int x0, int y0, int size, float from = 0)
 {
     std::vector<int> r, g, b;
     float c = size / 2.0f;
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
-            if (std::hypot(x + 0.5f - c, y + 0.5f - c) / c > 0.85f)
+            float at = std::hypot(x + 0.5f - c, y + 0.5f - c) / c;
+            if (at > 0.85f || at < from)
                 continue;
             const Rgb8& px = p.at(x0 + x, y0 + y);
             r.push_back(px.r);
@@ -95,6 +96,29 @@ TEST(SharedImages, TitleIsCalmBehindTheMenu)
     EXPECT_LT(sd, 20);
 }
 
+// The menu burns the credits into the bottom rows, the licence line running from the
+// left edge to beyond the middle: the menu's panel must end above them, or the line
+// reads as tucked under the menu. Where the panel reached down, the rows are darker
+// under the menu than at the sides.
+TEST(SharedImages, CreditsRowsRunClearOfTheMenuPanel)
+{
+    Pic t = gfx("title.bmp");
+    Pic font = load_pic(data_dir() + "/gfx/tiny.sdlfnt");
+    ASSERT_TRUE(t.ok() && font.ok());
+    auto light = [&](int x0, int y) {
+        double sum = 0;
+        for (int x = x0; x < x0 + 40; x++)
+            sum += relative_luminance(t.at(x, y));
+        return sum / 40;
+    };
+    for (int y = t.h - font.h - 2; y < t.h; y++) {
+        double middle = light(300, y), sides = (light(100, y) + light(500, y)) / 2;
+        EXPECT_GT(middle, 0.8 * sides) << "row " << y;
+        // ... and stay dark enough for the light text.
+        EXPECT_GE((relative_luminance({240, 242, 250}) + 0.05) / (sides + 0.05), 7.0) << "row " << y;
+    }
+}
+
 TEST(SharedImages, MarblesAreRoundSpritesInTenColoursThatRoll)
 {
     Pic m = gfx("marbles.bmp");
@@ -126,7 +150,7 @@ TEST(SharedImages, FigureMarblesMatchTheBoardAndCarryDistinctMarks)
     ASSERT_TRUE(fig.ok() && m.ok());
     std::vector<std::vector<double>> pattern(10);
     for (int k = 0; k < 10; k++) {
-                Rgb8 small = body_colour(fig, 0, k * 12, 12);
+        Rgb8 small = body_colour(fig, 0, k * 12, 12);
         int nearest = -1;
         double best = 1e9;
         for (int j = 0; j < 10; j++) {
@@ -158,6 +182,116 @@ TEST(SharedImages, FigureMarblesMatchTheBoardAndCarryDistinctMarks)
             }
             EXPECT_LT(dot / std::sqrt(na * nb), 0.9) << "marks of " << a << " and " << b << " look alike";
         }
+}
+
+// A copy of a picture as seen with a colour-vision deficiency.
+Pic seen_as(const Pic& p, int vision)
+{
+    Pic q = p;
+    for (Rgb8& c : q.px)
+        c = simulate(c, vision);
+    return q;
+}
+
+// Ten marbles must stay apart for every player: the body colours, as each common
+// deficiency sees them, keep a clear distance in CIELAB from one another.
+TEST(SharedImages, MarbleColoursStayApartForEveryVision)
+{
+    const double min_delta_e = 12;
+    Pic m = gfx("marbles.bmp"), fig = gfx("figure.bmp");
+    ASSERT_TRUE(m.ok() && fig.ok());
+    for (int v = 0; v < VISION_COUNT; v++) {
+        Pic mv = seen_as(m, v), fv = seen_as(fig, v);
+        for (int a = 0; a < 10; a++)
+            for (int b = a + 1; b < 10; b++) {
+                EXPECT_GE(delta_e(body_colour(mv, 0, a * 32, 32), body_colour(mv, 0, b * 32, 32)), min_delta_e)
+                    << VISION_NAMES[v] << ": marbles " << a << " and " << b;
+                // On the small marbles the mark fills the middle: the body shows round it.
+                EXPECT_GE(delta_e(body_colour(fv, 0, a * 12, 12, 0.6f), body_colour(fv, 0, b * 12, 12, 0.6f)), min_delta_e)
+                    << VISION_NAMES[v] << ": figure marbles " << a << " and " << b;
+            }
+    }
+}
+
+// The mark of a marble as a mask: the pixels near the middle of frame 0 that differ in
+// brightness from the same pixel in the other frames, where the marble has rolled its
+// mark away while the lamp's shading and highlights stay put. Marks are lighter than a
+// dark marble and darker than a light one: of the two, the mark is the one that lies
+// closer to the middle of frame 0 (the other shows where the other frames have theirs).
+std::vector<bool> mark_mask(const Pic& p, int k, int& contrast)
+{
+    const int R = 7;
+    auto inside = [&](int x, int y) { return std::hypot(x + 0.5 - 16, y + 0.5 - 16) < R; };
+    auto level = [&](int f, int x, int y) { return std::sqrt(relative_luminance(p.at(f * 32 + x, k * 32 + y))); };
+    std::vector<double> lighter, darker;
+    for (int y = 16 - R; y < 16 + R; y++)
+        for (int x = 16 - R; x < 16 + R; x++) {
+            double lo = 1, hi = 0;
+            for (int f = 1; f < 4; f++) {
+                lo = std::min(lo, level(f, x, y));
+                hi = std::max(hi, level(f, x, y));
+            }
+            double l = inside(x, y) ? std::max(0.0, level(0, x, y) - lo) : 0;
+            double d = inside(x, y) ? std::max(0.0, hi - level(0, x, y)) : 0;
+            lighter.push_back(l);
+            darker.push_back(d);
+        }
+    std::vector<bool> best;
+    double best_off = 1e9;
+    for (const std::vector<double>* diff : {&lighter, &darker}) {
+        double far = *std::max_element(diff->begin(), diff->end()), spread = 0;
+        std::vector<bool> mask;
+        int n = 0;
+        for (size_t i = 0; i < diff->size(); i++) {
+            mask.push_back((*diff)[i] > far * 0.5);
+            if (mask.back()) {
+                spread += std::hypot(int(i % (2 * R)) + 0.5 - R, int(i / (2 * R)) + 0.5 - R);
+                n++;
+            }
+        }
+        double off = n ? spread / n : 1e9;
+        if (off < best_off) {
+            best_off = off;
+            best = mask;
+            contrast = int(far * 255);
+        }
+    }
+    return best;
+}
+
+// How unlike two masks are: the share of their union that only one of them covers.
+double shape_distance(const std::vector<bool>& a, const std::vector<bool>& b)
+{
+    int both = 0, either = 0;
+    for (size_t i = 0; i < a.size(); i++) {
+        both += a[i] && b[i];
+        either += a[i] || b[i];
+    }
+    return either ? 1 - double(both) / either : 0;
+}
+
+// Marks are shapes in light and dark, so they survive any deficiency: each stands out
+// from its body, and no two have the same shape.
+TEST(SharedImages, MarksAreDistinctShapesForEveryVision)
+{
+    const double min_shape_distance = 0.3;
+    Pic m = gfx("marbles.bmp");
+    ASSERT_TRUE(m.ok());
+    for (int v = 0; v < VISION_COUNT; v++) {
+        Pic mv = seen_as(m, v);
+        std::vector<std::vector<bool>> masks;
+        for (int k = 0; k < 10; k++) {
+            int contrast = 0;
+            masks.push_back(mark_mask(mv, k, contrast));
+            EXPECT_GT(contrast, 60) << VISION_NAMES[v] << ": the mark of " << k << " is faint";
+            int area = int(std::count(masks[k].begin(), masks[k].end(), true));
+            EXPECT_GT(area, 8) << VISION_NAMES[v] << ": marble " << k;
+        }
+        for (int a = 0; a < 10; a++)
+            for (int b = a + 1; b < 10; b++)
+                EXPECT_GE(shape_distance(masks[a], masks[b]), min_shape_distance)
+                    << VISION_NAMES[v] << ": marks of " << a << " and " << b;
+    }
 }
 
 TEST(SharedImages, LightsAreFourDifferentLooksAndTheCurrentOneFramesTheCell)

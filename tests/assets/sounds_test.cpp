@@ -82,8 +82,9 @@ TEST(Sounds, AreShortLevelledAndStartAndEndInSilence)
         int peak = 0;
         for (int s : w.samples)
             peak = std::max(peak, std::abs(s));
+        // Levelled by loudness, so a steady tone peaks lower than a click does.
         double db = 20 * std::log10(peak / 32768.0);
-        EXPECT_GE(db, -6.0) << name;
+        EXPECT_GE(db, -12.0) << name;
         EXPECT_LE(db, -1.0) << name;
         // No click: the first and last millisecond ramp from and to silence.
         size_t edge = size_t(w.rate / 1000 * w.channels);
@@ -93,6 +94,75 @@ TEST(Sounds, AreShortLevelledAndStartAndEndInSilence)
             EXPECT_LT(std::abs(w.samples[i]), peak / 2) << name << " starts with a click";
             EXPECT_LT(std::abs(w.samples[w.samples.size() - 1 - i]), peak / 4) << name << " ends with a click";
         }
+    }
+}
+
+double rms_db(const Wav& w)
+{
+    double sum = 0;
+    for (int s : w.samples)
+        sum += double(s) * s;
+    return 10 * std::log10(sum / double(w.samples.size()) / (32768.0 * 32768.0));
+}
+
+// The loudness sox reports as "RMS lev dB": no effect may stand out from the others.
+TEST(Sounds, AreEquallyLoud)
+{
+    double lo = 1e9, hi = -1e9;
+    std::string loud, quiet;
+    for (const char* name : SOUNDS) {
+        Wav w = parse(read_file(data_dir() + "/sounds/" + name));
+        ASSERT_FALSE(w.samples.empty()) << name;
+        double db = rms_db(w);
+        if (db > hi) {
+            hi = db;
+            loud = name;
+        }
+        if (db < lo) {
+            lo = db;
+            quiet = name;
+        }
+    }
+    EXPECT_LE(hi - lo, 3.0) << loud << " at " << hi << " dB, " << quiet << " at " << lo << " dB";
+}
+
+// Share of a sound's energy above a frequency, from Hann-windowed frames of 1024 samples.
+double energy_above(const Wav& w, double hz)
+{
+    const size_t n = 1024;
+    const double pi = 3.14159265358979;
+    std::vector<double> frame(n);
+    double above = 0, total = 0;
+    for (size_t start = 0; start + n <= w.samples.size(); start += n / 2) {
+        for (size_t i = 0; i < n; i++)
+            frame[i] = w.samples[start + i] * (0.5 - 0.5 * std::cos(2 * pi * i / (n - 1)));
+        for (size_t k = 1; k < n / 2; k++) {
+            double re = 0, im = 0;
+            for (size_t i = 0; i < n; i++) {
+                re += frame[i] * std::cos(2 * pi * k * i / n);
+                im -= frame[i] * std::sin(2 * pi * k * i / n);
+            }
+            double e = re * re + im * im;
+            total += e;
+            if (k * double(w.rate) / n > hz)
+                above += e;
+        }
+    }
+    return total > 0 ? above / total : 0;
+}
+
+// The alarm repeats every second near the end of a level, so it must not be shrill; the
+// teleport is a clean shimmer of tones, not a hiss of noise over the whole band.
+TEST(Sounds, AlarmIsMellowAndTeleportHasNoHiss)
+{
+    struct Case {
+        const char* file;
+        double hz, share;
+    } cases[] = {{"alarm.wav", 2000, 0.01}, {"teleport.wav", 4000, 1e-5}};
+    for (const Case& c : cases) {
+        Wav w = parse(read_file(data_dir() + "/sounds/" + c.file));
+        ASSERT_GT(w.samples.size(), 2048u) << c.file;
+        EXPECT_LT(energy_above(w, c.hz), c.share) << c.file << " above " << c.hz << " Hz";
     }
 }
 

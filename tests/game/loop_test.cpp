@@ -1,10 +1,13 @@
 // The game loop driven by real SDL events: taps and keys, the level changes, the profile.
 #include "game/loop.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 
 #include "core/globals.h"
 #include "game/gamestate.h"
+#include "game/setup.h"
 #include "game_fixture.h"
 #include "leveldata/levelset.h"
 #include "profiles/profile.h"
@@ -198,6 +201,53 @@ TEST_F(LoopTest, ClosingTheWindowEndsTheGameWithTheProfileSaved)
     s.push_back(push({quit_event()}));
     EXPECT_EQ(play(s), "");
     EXPECT_EQ(quit_requested, 1);
+    EXPECT_TRUE(file_exists(prfs));
+}
+
+// Quits that lie in the queue when the loop throws pending input away: at its start and
+// after a level set-up. Each is kept; the game ends at once with the profile saved, and
+// the taps and keys beside it do nothing.
+TEST_F(LoopTest, AQuitAmongThePendingInputIsKeptAtTheStart)
+{
+    choose_set("Steps");
+    quit_requested = 0;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    static bool started;
+    started = false;
+    std::string result = drive({}, [] {
+        if (!game_start())
+            return;
+        started = true;
+        SDL_Event pending[] = {button_down(1, cx(3), cy(2)), button_up(1, cx(3), cy(2)),
+                               quit_event(), key_up(SDLK_p)};
+        for (SDL_Event& event : pending)
+            SDL_PushEvent(&event);
+        game_run();
+    });
+    EXPECT_EQ(result, "");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(quit_requested, 1);
+    EXPECT_EQ(drive_passes(), 0);
+    EXPECT_FALSE(game.sel_active);
+    EXPECT_TRUE(file_exists(prfs));
+}
+
+TEST_F(LoopTest, AQuitDuringALevelSetUpIsKept)
+{
+    choose_set("Steps");
+    Script s;
+    s.push_back(tap_cell(3, 2));  // a selection the set-up clears
+    // The restart confirmed; a quit and the pause key wait behind the answer while the
+    // level is set up again.
+    s.push_back(push({key_up(SDLK_r), key_down(SDLK_y), key_up(SDLK_y), quit_event(),
+                      key_up(SDLK_p)}));
+    s.push_back(check([] { ADD_FAILURE() << "a pass ran after the set-up"; }));
+    EXPECT_EQ(play(s), "the game ended at step 2 of 3");
+    EXPECT_EQ(quit_requested, 1);
+    EXPECT_FALSE(game.sel_active);
+    EXPECT_EQ(game.level_id, 0);
     EXPECT_TRUE(file_exists(prfs));
 }
 

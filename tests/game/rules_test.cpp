@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -157,6 +156,16 @@ TEST(Rules, WalkOfOneLeg)
     }
 }
 
+// A stop of this kind at (x, y) after moving in dir: what it did to the wall beyond.
+int crumble_after_stop(Level* lv, int x, int y, int dir, int kind = TILE_CRUMBLE)
+{
+    StopResult s;
+    rules_stop(lv, x, y, dir, kind, &s);
+    EXPECT_EQ(s.next, STOP_REST);
+    EXPECT_EQ(s.cost, 1);
+    return s.crumble;
+}
+
 TEST(Rules, CrumblingWallTakesOneHitMoreThanItsArg)
 {
     const char kinds[] = "ABC";
@@ -164,19 +173,59 @@ TEST(Rules, CrumblingWallTakesOneHitMoreThanItsArg)
         Level lv = make_level({"aaaaa", "a0 Xa", "aaaaa"});
         lv.map[3][1] = cell_of(kinds[arg]);
         for (int hit = 0; hit < arg; hit++) {
-            EXPECT_EQ(rules_hit_crumble(&lv, 2, 1, DIR_RIGHT), CRUMBLE_HIT);
+            EXPECT_EQ(crumble_after_stop(&lv, 2, 1, DIR_RIGHT), CRUMBLE_HIT);
             EXPECT_EQ(lv.map[3][1].tile_arg, arg - hit - 1);
         }
-        EXPECT_EQ(rules_hit_crumble(&lv, 2, 1, DIR_RIGHT), CRUMBLE_BROKEN) << kinds[arg];
+        EXPECT_EQ(crumble_after_stop(&lv, 2, 1, DIR_RIGHT), CRUMBLE_BROKEN) << kinds[arg];
         EXPECT_EQ(lv.map[3][1].tile, TILE_FLOOR);
-        EXPECT_EQ(rules_hit_crumble(&lv, 2, 1, DIR_RIGHT), CRUMBLE_NONE);
+        EXPECT_EQ(crumble_after_stop(&lv, 2, 1, DIR_RIGHT), CRUMBLE_NONE);
         EXPECT_EQ(rules_legal_dirs(&lv, 2, 1) & CAN_RIGHT, CAN_RIGHT) << "the way is open now";
     }
     // Nothing happens to a plain wall, and nothing is read past the map's edge.
     Level lv = make_level({"aaaa", "a0 a", "aaaa"});
-    EXPECT_EQ(rules_hit_crumble(&lv, 2, 1, DIR_RIGHT), CRUMBLE_NONE);
-    EXPECT_EQ(rules_hit_crumble(&lv, 3, 1, DIR_RIGHT), CRUMBLE_NONE);
+    EXPECT_EQ(crumble_after_stop(&lv, 2, 1, DIR_RIGHT), CRUMBLE_NONE);
+    EXPECT_EQ(crumble_after_stop(&lv, 3, 1, DIR_RIGHT), CRUMBLE_NONE);
     EXPECT_EQ(lv.map[3][1].tile, TILE_WALL);
+    // Only a stop before the wall hits it.
+    Level before = make_level({"aaaaa", "a0 Ba", "aaaaa"});
+    EXPECT_EQ(crumble_after_stop(&before, 2, 1, DIR_RIGHT, 0), CRUMBLE_NONE);
+    EXPECT_EQ(before.map[3][1].tile_arg, 1);
+}
+
+TEST(Rules, WhatAStopDoesNext)
+{
+    // Teleports 'w' at (3,1) and (1,3), one 'x' at (3,3); an arrow 'd' at (2,2).
+    struct Case {
+        int x, y, dir, kind;
+        int next, cell_x, cell_y, next_dir, cost;
+        const char* why;
+    } cases[] = {
+        {2, 1, DIR_RIGHT, 0, STOP_REST, 2, 1, DIR_RIGHT, 1, "a plain stop rests"},
+        {2, 2, DIR_LEFT, TILE_ARROW_DOWN, STOP_TURN, 2, 2, DIR_DOWN, 1, "an arrow turns"},
+        {3, 1, DIR_RIGHT, TILE_TELEPORT_0, STOP_JUMP, 1, 3, DIR_RIGHT, 0, "a free partner: jump"},
+        {3, 3, DIR_UP, TILE_TELEPORT_1, STOP_REST, 3, 3, DIR_UP, 0, "no partner: rest"},
+    };
+    for (const Case& c : cases) {
+        Level lv = make_level({"aaaaa", "a  wa", "a d a", "aw xa", "aaaaa"});
+        Level before = lv;
+        StopResult s;
+        rules_stop(&lv, c.x, c.y, c.dir, c.kind, &s);
+        EXPECT_EQ(s.next, c.next) << c.why;
+        EXPECT_EQ(s.cell, rules_board_cell(c.cell_x, c.cell_y)) << c.why;
+        EXPECT_EQ(s.dir, c.next_dir) << c.why;
+        EXPECT_EQ(s.cost, c.cost) << c.why;
+        EXPECT_EQ(s.crumble, CRUMBLE_NONE) << c.why;
+        EXPECT_EQ(memcmp(&lv, &before, sizeof(lv)), 0) << c.why << ": the level changed";
+    }
+    // A taken partner: on the same way from the near one.
+    Level lv = make_level({"aaaaa", "a  wa", "a d a", "aw xa", "aaaaa"});
+    lv.map[1][3].marble = 2;
+    StopResult s;
+    rules_stop(&lv, 3, 1, DIR_RIGHT, TILE_TELEPORT_0, &s);
+    EXPECT_EQ(s.next, STOP_ON);
+    EXPECT_EQ(s.cell, rules_board_cell(3, 1));
+    EXPECT_EQ(s.dir, DIR_RIGHT);
+    EXPECT_EQ(s.cost, 0);
 }
 
 TEST(Rules, TeleportPartnerIsTheFirstOtherInColumnOrder)
@@ -341,151 +390,6 @@ TEST(Rules, FigureCheck)
                 first = cell;
         EXPECT_EQ(first, c.formed ? rules_board_cell(c.at_x, c.at_y) : -1) << c.why;
     }
-}
-
-// ---- The game's leg-by-leg path against the whole move ----------------------------
-
-// One player move the way the game's marble code plays it, leg by leg: lift the marble,
-// walk, check the figure at a rest, charge, act on the stop. Returns MOVE_ENDLESS after
-// max_legs legs.
-struct Played {
-    int outcome;
-    bool out_of_moves;
-    int legs;
-};
-Played play_legs(Level* lv, int x, int y, int dir, int32_t* limit, int max_legs)
-{
-    Played p = {MOVE_DONE, false, 0};
-    int marble = lv->map[x][y].marble;
-    lv->map[x][y].marble = -1;
-    bool solved = false;
-    for (;;) {
-        if (p.legs == max_legs) {
-            p.outcome = MOVE_ENDLESS;
-            break;
-        }
-        Leg leg = rules_walk_leg(lv, x, y, dir);
-        p.legs++;
-        x = leg.x;
-        y = leg.y;
-        if (rules_rest_checks_figure(leg.stop_kind)) {
-            lv->map[x][y].marble = marble;
-            solved = rules_figure_formed(lv, nullptr, nullptr);
-            lv->map[x][y].marble = -1;
-        }
-        if (!rules_charge_stop(limit, leg.stop_kind, solved))
-            p.out_of_moves = true;  // the game would restart here; play on to compare boards
-        if (leg.stop_kind == TILE_CRUMBLE) {
-            rules_hit_crumble(lv, x, y, dir);
-            break;
-        }
-        if (rules_arrow_dir(leg.stop_kind) >= 0) {
-            dir = rules_arrow_dir(leg.stop_kind);
-            continue;
-        }
-        if (rules_is_teleport(leg.stop_kind)) {
-            int px, py;
-            int t = rules_teleport_partner(lv, x, y, leg.stop_kind, &px, &py);
-            if (t == TELEPORT_NONE)
-                break;
-            if (t == TELEPORT_JUMP) {
-                x = px;
-                y = py;
-            }
-            continue;
-        }
-        break;
-    }
-    lv->map[x][y].marble = marble;
-    return p;
-}
-
-Level random_level(unsigned* seed)
-{
-    static const char tiles[] = "          aaaaABCUDLRudlrwwxxy#";
-    int w = 4 + rand_r(seed) % 10, h = 4 + rand_r(seed) % 11;
-    std::vector<std::string> rows(h, std::string(w, ' '));
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            int roll = rand_r(seed) % 100;
-            if (roll < 12)
-                rows[y][x] = (char)('0' + rand_r(seed) % 3);
-            else if (roll < 60)
-                rows[y][x] = tiles[rand_r(seed) % (sizeof(tiles) - 1)];
-        }
-    return make_level(rows, {"01", "2 "}, 1000);
-}
-
-TEST(Rules, LegByLegAgreesWithWholeMovesOnRandomBoards)
-{
-    unsigned seed = 2024;
-    int moves = 0, endless = 0, ran_out = 0, broke = 0, jumped = 0, chained = 0;
-    for (int round = 0; round < 300; round++) {
-        Level game = random_level(&seed);
-        Level whole = game;
-        RulesBoard board;
-        rules_board_load(&board, &game);
-        for (int step = 0; step < 40; step++) {
-            std::vector<std::pair<int, int>> choices;
-            for (int x = 0; x < game.map_w; x++)
-                for (int y = 0; y < game.map_h; y++) {
-                    if (game.map[x][y].marble == -1)
-                        continue;
-                    int dirs = rules_legal_dirs(&game, x, y);
-                    for (int d = 0; d < 4; d++)
-                        if (dirs & rules_can_bit(d))
-                            choices.push_back({x * 16 + y, d});
-                }
-            if (choices.empty())
-                break;
-            auto [xy, dir] = choices[rand_r(&seed) % choices.size()];
-            int x = xy / 16, y = xy % 16;
-            // Whole move on the board, checked against taking it back.
-            RulesBoard saved = board;
-            MoveResult r;
-            int outcome = rules_board_move(&board, rules_board_cell(x, y), dir, &r);
-            if (outcome == MOVE_DONE) {
-                RulesBoard undone = board;
-                rules_board_unmove(&undone, &r);
-                ASSERT_EQ(memcmp(&undone, &saved, sizeof(saved)), 0);
-            } else {
-                ASSERT_EQ(memcmp(&board, &saved, sizeof(saved)), 0);
-            }
-            int32_t limit = 1 + rand_r(&seed) % 4;
-            int32_t start_limit = limit;
-            Level before = game;
-            Played p = play_legs(&game, x, y, dir, &limit, 4 * RB_CELLS + 1);
-            ASSERT_EQ(p.outcome, outcome) << "round " << round << " step " << step;
-            if (outcome == MOVE_ENDLESS) {
-                endless++;
-                game = before;  // a chain the solver never takes
-                continue;
-            }
-            moves++;
-            MoveResult lr;
-            ASSERT_EQ(rules_move(&whole, x, y, dir, &lr), MOVE_DONE);
-            ASSERT_EQ(memcmp(&whole.map, &game.map, sizeof(game.map)), 0) << "round " << round;
-            RulesBoard fresh;
-            rules_board_load(&fresh, &game);
-            ASSERT_EQ(memcmp(&fresh, &board, sizeof(board)), 0) << "round " << round;
-            ASSERT_EQ(p.legs, r.legs);
-            ASSERT_EQ(start_limit - limit, r.charge);
-            bool formed = rules_rest_checks_figure(r.stop_kind) && rules_board_figure_formed(&board, nullptr);
-            ASSERT_EQ(rules_move_runs_out(start_limit, &r, formed), p.out_of_moves)
-                << "round " << round << " limit " << start_limit;
-            ran_out += p.out_of_moves;
-            broke += r.crumble == CRUMBLE_BROKEN;
-            jumped += r.legs > r.charge;
-            chained += r.legs > 2;
-        }
-    }
-    // The boards must really exercise the rules the comparison is about.
-    EXPECT_GT(moves, 1000);
-    EXPECT_GT(endless, 0);
-    EXPECT_GT(ran_out, 0);
-    EXPECT_GT(broke, 0);
-    EXPECT_GT(jumped, 0);
-    EXPECT_GT(chained, 0);
 }
 
 // ---- Allowances, clock and scores -------------------------------------------------

@@ -325,4 +325,85 @@ TEST_F(TreeWithStaleLevelsetTest, StartsOnTheFirstLevelSet)
               (std::vector<std::string>{"classic", "extra"}));
 }
 
+// The title says where an installed game keeps its licence, wherever it was installed.
+TEST(LicenceLine, NamesTheDocumentsFolderOfTheInstallOrTheFilesBeside)
+{
+    TempDir dir;
+    const std::string home = dir.path() + "/home/ann";
+    make_dirs(home + "/.local/lib/pellix");
+    make_dirs(home + "/.local/share/doc/pellix");
+    make_dirs(dir.path() + "/usr/lib/pellix");
+    make_dirs(dir.path() + "/usr/share/doc/pellix");
+    make_dirs(dir.path() + "/opt/lib/pellix");  // installed without its documents
+    const std::string words = "Free software (GPL-3.0-or-later): ";
+    struct Case {
+        std::string exe_dir, home, line;
+    } cases[] = {
+        {home + "/.local/lib/pellix", home, words + "~/.local/share/doc/pellix"},
+        {home + "/.local/lib/pellix", home + "/", words + "~/.local/share/doc/pellix"},
+        {dir.path() + "/usr/lib/pellix", home, words + dir.path() + "/usr/share/doc/pellix"},
+        // A home that is only a prefix of the folder's name is not the home.
+        {home + "/.local/lib/pellix", home.substr(0, home.size() - 1), words + home + "/.local/share/doc/pellix"},
+        {dir.path() + "/usr/lib/pellix", "", words + dir.path() + "/usr/share/doc/pellix"},
+        {dir.path() + "/opt/lib/pellix", home, words + "see README and LICENSE"},
+        {dir.path() + "/build", home, words + "see README and LICENSE"},
+        {"/lib/pellix", home, words + "see README and LICENSE"},
+    };
+    for (const Case& c : cases) {
+        char line[400];
+        menu_licence_line(c.exe_dir.c_str(), c.home.c_str(), line, sizeof(line));
+        EXPECT_EQ(line, c.line) << c.exe_dir << " with home " << c.home;
+    }
+    char tiny[12];
+    menu_licence_line((home + "/.local/lib/pellix").c_str(), home.c_str(), tiny, sizeof(tiny));
+    EXPECT_STREQ(tiny, "Free softwa");
+}
+
+}  // namespace
+
+namespace {
+
+// Level-set files named as nobody should: 255 bytes, bytes that are not UTF-8, shell
+// characters. The menu shows each cut to its option field and still switches.
+const std::string kLongName(255, 'L');
+const std::string kOddName = "odd\xff\xfe\x80name";
+const std::string kShellName = "-rf $(touch x) `y` 'q' \"d\" & | > * \\";
+
+class TreeWithHostileNamesTest : public TreeTest {
+protected:
+    void SetUp() override
+    {
+        make_dirs(dir.path() + "/levels");
+        for (const std::string& name : {kLongName, kOddName, kShellName})
+            write_file(dir.path() + "/levels/" + name, "");
+        TreeTest::SetUp();
+    }
+};
+
+TEST_F(TreeWithHostileNamesTest, CutsNamesToTheirFieldAndStillSwitches)
+{
+    const std::vector<std::string> shown_names = {
+        kShellName.substr(0, ME_NAME_SIZE - 1), kLongName.substr(0, ME_NAME_SIZE - 1),
+        "classic", "extra", kOddName};
+    go_to({"New Game"});
+    MenuEntry* levelset = entry_at(NEW_GAME, 3);
+    EXPECT_EQ(options_of(levelset), shown_names);
+    for (int i = 0; i < 12 && shown()->current != levelset; i++)
+        key_down(SDLK_DOWN);
+    ASSERT_EQ(shown()->current, levelset);
+    // Right walks every set in listing order and wraps; Left goes back past the start.
+    for (int step = 0; step <= 5; step++) {
+        SCOPED_TRACE(step);
+        frame();
+        EXPECT_EQ(Config.levelset_index, step % 5);
+        EXPECT_EQ(std::string(levelset->caption), "Levelset: " + shown_names[step % 5]);
+        key_down(SDLK_RIGHT);
+    }
+    key_down(SDLK_LEFT);
+    key_down(SDLK_LEFT);
+    frame();
+    EXPECT_EQ(Config.levelset_index, 4);
+    EXPECT_EQ(std::string(levelset->caption), "Levelset: " + kOddName);
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 // The solver's moves against the game's own: random legal moves played through
 // marble_select, marble_start_move and marble_update, frame by frame, and through the
-// solver's move generator, with the same maps, walls and charges after every move.
+// solver's move generator, with the same maps, walls, charges and running out of moves
+// after every move.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,7 +32,6 @@ public:
         game_state_start_values();
         Config.animations = 0;
         work_ = level;
-        work_.limit = 1000000000;  // never runs out: only the charges are compared
         memset(&set_, 0, sizeof(set_));
         set_.limit_type = 1;
         game.level = &work_;
@@ -46,11 +47,15 @@ public:
         game.level_set = nullptr;
     }
 
-    // A player's move: select the marble, send it, let the frames run. The charge, or -1
-    // when the marble still rolls after a minute (then the move is undone).
-    int play(int x, int y, int dir, std::mt19937& rng, int* legal)
+    // A player's move with limit moves left: select the marble, send it, let the frames run
+    // until it rests or marble_update reports the moves used up (*ran_out; the loop would
+    // restart the level there). The charge, or -1 when the marble still rolls after a
+    // minute (then the move is undone).
+    int play(int x, int y, int dir, int32_t limit, std::mt19937& rng, int* legal, bool* ran_out)
     {
-        int32_t before = work_.limit;
+        work_.limit = limit;
+        game.level_solved = false;  // a solved level takes no further move
+        *ran_out = false;
         marble_select(game.board_x + x * cell_w + 16, game.board_y + y * cell_h + 16);
         *legal = game.legal_dirs;
         game.pointer_action = dir + PTR_UP;
@@ -60,10 +65,13 @@ public:
             int dt = 1 + (int)(rng() % 40);
             if (rng() % 50 == 0)
                 game.skip_move = true;
-            marble_update(dt);
+            if (!marble_update(dt)) {
+                *ran_out = true;
+                break;
+            }
             ms += dt;
         }
-        int charge = before - work_.limit;
+        int charge = limit - work_.limit;
         if (game.moving) {
             marble_undo();
             charge = -1;
@@ -71,6 +79,9 @@ public:
         marble_deselect();
         return charge;
     }
+
+    // Sets the working copy back, as after a restart in the middle of a move.
+    void restore(const Level& level) { work_ = level; }
 
     const Level& level() const { return work_; }
 
@@ -98,11 +109,18 @@ std::string differences(const Level& lv, const RulesBoard& b)
     return d;
 }
 
-// Plays moves random legal moves on the level both ways; the number of moves played.
-int cross_check(const Level& lv, unsigned seed, int moves)
+// How much of the rules the moves went through.
+struct Coverage {
+    int played, endless, ran_out, broke, jumped, chained;
+};
+
+// Plays moves random legal moves on the level three ways: the game's marble code, the
+// solver's board, and the whole move on a level.
+void cross_check(const Level& lv, unsigned seed, int moves, Coverage* cover)
 {
     std::mt19937 rng(seed);
     GameBoard g(lv);
+    Level whole = lv;
     RulesBoard b;
     rules_board_load(&b, &lv);
     KeyLayout layout;
@@ -110,7 +128,6 @@ int cross_check(const Level& lv, unsigned seed, int moves)
     std::vector<uint8_t> key(layout.key_len + KEY_SLACK), after(layout.key_len + KEY_SLACK),
         fresh(layout.key_len + KEY_SLACK);
     key_encode(layout, &b, key.data());
-    int played = 0;
     for (int i = 0; i < moves; i++) {
         std::vector<std::pair<int, int>> options;  // cell and direction
         for (int cell = 0; cell < RB_CELLS; cell++) {
@@ -128,41 +145,111 @@ int cross_check(const Level& lv, unsigned seed, int moves)
         std::string what = "move " + std::to_string(i) + ": (" + std::to_string(x) + "," +
                            std::to_string(y) + ") dir " + std::to_string(dir);
         int legal_dirs = rules_board_legal_dirs(&b, cell);
+        RulesBoard saved = b;
         MoveResult m;
         int outcome = rules_board_move(&b, cell, dir, &m);
+        if (outcome == MOVE_DONE) {
+            RulesBoard undone = b;
+            rules_board_unmove(&undone, &m);
+            EXPECT_EQ(memcmp(&undone, &saved, sizeof(saved)), 0) << what << ": not taken back";
+        } else {
+            EXPECT_EQ(memcmp(&b, &saved, sizeof(saved)), 0) << what << ": a refused move changed the board";
+        }
+
+        // First with a few moves left; when they run out, again from the same level with
+        // moves to spare, as far as the move goes.
+        int32_t limit = 1 + (int32_t)(rng() % 4);
+        Level before = g.level();
         int game_legal = 0;
-        int charge = g.play(x, y, dir, rng, &game_legal);
+        bool ran_out = false, again = false;
+        int charge = g.play(x, y, dir, limit, rng, &game_legal, &ran_out);
+        if (ran_out) {
+            g.restore(before);
+            charge = g.play(x, y, dir, 1000000000, rng, &game_legal, &again);
+        }
         EXPECT_EQ(game_legal, legal_dirs) << what;
         if (outcome == MOVE_ENDLESS) {
             EXPECT_EQ(charge, -1) << what << ": the game's marble stopped";
+            cover->endless++;
         } else {
             EXPECT_EQ(outcome, MOVE_DONE) << what;
             EXPECT_EQ(charge, m.charge) << what;
+            bool formed =
+                rules_rest_checks_figure(m.stop_kind) && rules_board_figure_formed(&b, nullptr);
+            EXPECT_EQ(game.level_solved, formed) << what;
+            EXPECT_EQ(ran_out, rules_move_runs_out(limit, &m, formed))
+                << what << " with " << limit << " moves left";
+            EXPECT_FALSE(again) << what;
+            MoveResult lm;
+            EXPECT_EQ(rules_move(&whole, x, y, dir, &lm), MOVE_DONE) << what;
+            EXPECT_EQ(memcmp(&whole.map, &g.level().map, sizeof(whole.map)), 0)
+                << what << ": the whole move on the level differs";
             key_after_move(layout, key.data(), m, after.data());
             key_encode(layout, &b, fresh.data());
             EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.begin() + layout.key_len),
                       std::vector<uint8_t>(fresh.begin(), fresh.begin() + layout.key_len))
                 << what << ": the key after the move is not the board's";
             key = fresh;
+            cover->ran_out += ran_out;
+            cover->broke += m.crumble == CRUMBLE_BROKEN;
+            cover->jumped += m.legs > m.charge;
+            cover->chained += m.legs > 2;
         }
         std::string d = differences(g.level(), b);
         EXPECT_EQ(d, "") << what;
+        RulesBoard reloaded;
+        rules_board_load(&reloaded, &g.level());
+        EXPECT_EQ(memcmp(&reloaded, &b, sizeof(b)), 0) << what << ": the game's level loads another board";
         if (!d.empty() || ::testing::Test::HasFailure())
-            return played;
-        played++;
+            return;
+        cover->played++;
     }
-    return played;
+}
+
+// A random level not closed by walls, with cells of no tile and dense special tiles;
+// beyond the map is floor, so a rule that looked past its edge would let marbles run on.
+Level open_random_level(std::mt19937& rng)
+{
+    static const char tiles[] = "          aaaaABCUDLRudlrwwxxy#";
+    int w = 4 + (int)(rng() % 10), h = 4 + (int)(rng() % 11);
+    std::vector<std::string> rows((size_t)h, std::string((size_t)w, ' '));
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            int roll = (int)(rng() % 100);
+            if (roll < 12)
+                rows[(size_t)y][(size_t)x] = (char)('0' + rng() % 3);
+            else if (roll < 60)
+                rows[(size_t)y][(size_t)x] = tiles[rng() % (sizeof(tiles) - 1)];
+        }
+    return level_from_text(rows, {"01", "2 "}, 30, TILE_FLOOR, '#');
 }
 
 TEST(CrossCheck, GameAndSolverMoveAlikeOnRandomLevels)
 {
-    int played = 0;
+    Coverage cover = {};
     for (unsigned seed = 1; seed <= 80 && !::testing::Test::HasFailure(); seed++) {
         SCOPED_TRACE("level seed " + std::to_string(seed));
         Level lv = solver_random_level(1000 + seed, 5 + (int)(seed % 9), 5 + (int)(seed / 9 % 10));
-        played += cross_check(lv, seed, 60);
+        cross_check(lv, seed, 60, &cover);
     }
-    EXPECT_GT(played, 3000);
+    EXPECT_GT(cover.played, 3000);
+}
+
+TEST(CrossCheck, GameAndSolverMoveAlikeOnOpenRandomLevels)
+{
+    std::mt19937 rng(2024);
+    Coverage cover = {};
+    for (unsigned round = 0; round < 150 && !::testing::Test::HasFailure(); round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        cross_check(open_random_level(rng), round, 40, &cover);
+    }
+    // The boards must really exercise the rules the comparison is about.
+    EXPECT_GT(cover.played, 3000);
+    EXPECT_GT(cover.endless, 0);
+    EXPECT_GT(cover.ran_out, 0);
+    EXPECT_GT(cover.broke, 0);
+    EXPECT_GT(cover.jumped, 0);
+    EXPECT_GT(cover.chained, 0);
 }
 
 TEST(CrossCheck, GameAndSolverMoveAlikeOnFixtureAndShippedLevels)
@@ -189,12 +276,12 @@ TEST(CrossCheck, GameAndSolverMoveAlikeOnFixtureAndShippedLevels)
                 levels.push_back(set->chapters[c].levels[l]);
     }
     dl_clear(&levelset_list);
-    int played = 0;
+    Coverage cover = {};
     for (size_t i = 0; i < levels.size() && !::testing::Test::HasFailure(); i++) {
         SCOPED_TRACE("level " + std::to_string(i));
-        played += cross_check(levels[i], (unsigned)i + 7, 40);
+        cross_check(levels[i], (unsigned)i + 7, 40, &cover);
     }
-    EXPECT_GT(played, 100);
+    EXPECT_GT(cover.played, 100);
 }
 
 }  // namespace

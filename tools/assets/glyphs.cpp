@@ -6,10 +6,12 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 struct Face::Impl {
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
+    FT_Pos embolden = 0;  // stroke widening in 1/64 pixel
 };
 
 Face::Face() : impl_(new Impl) {}
@@ -22,8 +24,9 @@ Face::~Face()
         FT_Done_FreeType(impl_->lib);
 }
 
-bool Face::open(const std::string& path, int pixel_size)
+bool Face::open(const std::string& path, int pixel_size, float embolden)
 {
+    impl_->embolden = FT_Pos(embolden * 64);
     if (FT_Init_FreeType(&impl_->lib) != 0) {
         std::fprintf(stderr, "freetype: cannot start\n");
         return false;
@@ -46,8 +49,11 @@ GlyphMask Face::glyph(int code) const
     GlyphMask m;
     FT_Face f = impl_->face;
     FT_UInt index = FT_Get_Char_Index(f, FT_ULong(code));
-    if (index == 0 || FT_Load_Glyph(f, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0 ||
-        FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) != 0)
+    if (index == 0 || FT_Load_Glyph(f, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0)
+        return m;
+    if (impl_->embolden && f->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+        FT_Outline_EmboldenXY(&f->glyph->outline, impl_->embolden, impl_->embolden / 2);
+    if (FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) != 0)
         return m;
     const FT_Bitmap& bm = f->glyph->bitmap;
     m.w = int(bm.width);
@@ -87,29 +93,42 @@ void text_mask(const Face& face, const std::string& text, std::vector<float>& ca
     }
 }
 
-// Colours one glyph cell: the outline is the letter's coverage grown by one pixel, the
-// letters are laid over it with their own soft edge, and faint pixels become see-through.
+// Colours one glyph cell: the outline is the letter's coverage grown by one pixel (by two
+// with a halo, which takes the inner ring), the letters are laid over it with their own
+// soft edge, and faint pixels become see-through.
 static void style_cell(Image& strip, int ox, int cw, int ch, const std::vector<float>& cov, int cap_y,
                        int baseline, const FontLook& look)
 {
     auto c_at = [&](int x, int y) { return (x < 0 || y < 0 || x >= cw || y >= ch) ? 0.0f : cov[size_t(y) * cw + x]; };
+    // The coverage grown by one pixel, corners weaker so that the ring stays round.
+    auto grow = [&](auto at, int x, int y) {
+        float g = 0;
+        for (int dy = -1; dy <= 1; dy++)
+            for (int dx = -1; dx <= 1; dx++)
+                g = std::max(g, at(x + dx, y + dy) * ((dx && dy) ? 0.55f : 1.0f));
+        return g;
+    };
+    std::vector<float> halo(size_t(cw) * ch, 0);
+    if (look.glow)
+        for (int y = 0; y < ch; y++)
+            for (int x = 0; x < cw; x++)
+                halo[size_t(y) * cw + x] = std::min(1.0f, grow(c_at, x, y) * 1.6f);
+    auto h_at = [&](int x, int y) { return (x < 0 || y < 0 || x >= cw || y >= ch) ? 0.0f : halo[size_t(y) * cw + x]; };
     for (int y = 0; y < ch; y++)
         for (int x = 0; x < cw; x++) {
             float grown = 0;
             if (look.shadow)
                 grown = std::max(c_at(x - 1, y - 1), std::max(c_at(x, y - 1), c_at(x - 1, y)) * 0.6f);
             else
-                for (int dy = -1; dy <= 1; dy++)
-                    for (int dx = -1; dx <= 1; dx++) {
-                        float w = (dx && dy) ? 0.55f : 1.0f;
-                        grown = std::max(grown, c_at(x + dx, y + dy) * w);
-                    }
+                grown = look.glow ? grow(h_at, x, y) : grow(c_at, x, y);
             float t = clamp01(float(y - cap_y) / float(std::max(1, baseline - cap_y)));
             Rgb fill = mix(look.top, look.bottom, t);
             float a = c_at(x, y);
             float out_a = std::min(1.0f, grown * 1.6f);
-            Rgb c = mix(look.outline, fill, a);
-            float cover = std::max(out_a, a);
+            // The halo lies between the outline and the letters: outline, then halo, then fill.
+            Rgb under = look.glow ? mix(look.outline, look.halo, h_at(x, y)) : look.outline;
+            Rgb c = mix(under, fill, a);
+            float cover = std::max(out_a, std::max(a, h_at(x, y)));
             if (cover < 0.35f)
                 strip.at(ox + x, y) = Px{{0, 0, 0}, 0};
             else

@@ -23,7 +23,8 @@ public:
     ~Face();
     Face(const Face&) = delete;
     Face& operator=(const Face&) = delete;
-    bool open(const std::string& path, int pixel_size);
+    // embolden widens every stroke by that many pixels (a heavier weight of the face).
+    bool open(const std::string& path, int pixel_size, float embolden = 0);
     GlyphMask glyph(int code) const;
     // Width of a text in whole pixels, from the pens' advances and kerning.
     int text_width(const std::string& text) const;
@@ -39,6 +40,8 @@ struct FontLook {
     Rgb top, bottom;  // fill at the cap line and at the baseline
     Rgb outline;
     bool shadow = false;  // a shadow below and to the right instead of an outline all round
+    bool glow = false;    // a bright halo between the letters and the outline
+    Rgb halo{0, 0, 0};    // the halo's colour
 };
 
 // A strip of the 96 characters 32..127 in cells of cell_w x cell_h, the baseline at

@@ -35,17 +35,23 @@ std::string font_path(const char* file) { return std::string(PELLIX_FONT_DIR) + 
 
 bool make_fonts()
 {
-    Face mono_small, mono_big, sans;
+    Face mono_small, mono_big, mono_heavy, sans;
     if (!mono_small.open(font_path("DejaVuSansMono-Bold.ttf"), 10) ||
-        !mono_big.open(font_path("DejaVuSansMono-Bold.ttf"), 13) || !sans.open(font_path("DejaVuSans.ttf"), 10))
+        !mono_big.open(font_path("DejaVuSansMono-Bold.ttf"), 13) ||
+        !mono_heavy.open(font_path("DejaVuSansMono-Bold.ttf"), 13, 0.7f) || !sans.open(font_path("DejaVuSans.ttf"), 10))
         return false;
     const Rgb ink = rgb8(14, 12, 30);
     put_bmp("gfx/f_small.bmp",
             font_fixed_strip(mono_small, 8, 12, 9, {rgb8(255, 255, 255), rgb8(196, 210, 232), ink}));
-    put_bmp("gfx/f_white.bmp",
-            font_fixed_strip(mono_big, 10, 16, 12, {rgb8(255, 255, 255), rgb8(200, 212, 236), ink}));
-    put_bmp("gfx/f_red.bmp",
-            font_fixed_strip(mono_big, 10, 16, 12, {rgb8(255, 120, 96), rgb8(226, 32, 24), rgb8(34, 6, 8)}));
+    // The menu's highlight: heavier than the yellow it is drawn over, with a glow round it.
+    put_bmp("gfx/f_white.bmp", font_fixed_strip(mono_heavy, 10, 16, 12,
+                                                {rgb8(255, 255, 255), rgb8(236, 242, 255), ink, false, true,
+                                                 rgb8(96, 178, 255)}));
+    // The clock turns from the white font to the red one in its last seconds: the same
+    // heavy letters, so the warning is never fainter than the calm clock it replaces.
+    put_bmp("gfx/f_red.bmp", font_fixed_strip(mono_heavy, 10, 16, 12,
+                                              {rgb8(255, 150, 120), rgb8(255, 52, 36), rgb8(34, 6, 8), false,
+                                               true, rgb8(200, 24, 16)}));
     put_bmp("gfx/f_yellow.bmp",
             font_fixed_strip(mono_big, 10, 16, 12, {rgb8(255, 240, 130), rgb8(242, 168, 26), rgb8(36, 20, 4)}));
     std::vector<int> widths;

@@ -23,48 +23,53 @@ V3 rotate(V3 v, V3 axis, float angle)
     return v * c + cross(axis, v) * s + axis * (dot(axis, v) * (1 - c));
 }
 
+// Chosen to stay apart as seen with protanopia, deuteranopia and tritanopia as well:
+// they differ in lightness where a deficiency would merge their hues.
 const Rgb COLOURS[MARBLE_COLOURS] = {
-    rgb8(222, 34, 38),    // red
-    rgb8(250, 132, 20),   // orange
-    rgb8(250, 214, 36),   // yellow
-    rgb8(58, 186, 52),    // green
-    rgb8(32, 200, 214),   // cyan
-    rgb8(38, 78, 236),    // blue
-    rgb8(148, 56, 214),   // violet
-    rgb8(246, 108, 190),  // pink
-    rgb8(232, 232, 238),  // white
+    rgb8(210, 0, 27),     // red
+    rgb8(240, 147, 42),   // orange
+    rgb8(255, 222, 0),    // yellow
+    rgb8(69, 168, 94),    // green
+    rgb8(9, 224, 255),    // cyan
+    rgb8(12, 90, 255),    // blue
+    rgb8(133, 36, 172),   // violet
+    rgb8(237, 60, 160),   // pink
+    rgb8(250, 248, 246),  // white
     rgb8(72, 72, 84),     // charcoal
 };
+
+// A pip of the dice-like marks.
+float pip(float u, float v, float cu, float cv) { return sd_circle(u - cu, v - cv, 0.3f); }
 
 }  // namespace
 
 float mark_distance(int k, float u, float v)
 {
-    // Chosen to stay apart when small, most of all among red, orange, yellow and green.
+    // Plain shapes that read as no digit and no letter, and stay apart when small: one,
+    // two, three and four pips, two triangles, a plus, a bar, a checker and a star. (A bow
+    // of two triangles turned into an H on the small marbles of the figure.)
     static const float up[] = {0.0f, -0.8f, 0.82f, 0.62f, -0.82f, 0.62f};
     static const float down[] = {0.0f, 0.8f, -0.82f, -0.62f, 0.82f, -0.62f};
     switch (k) {
-    case 0:  // dot
-        return sd_circle(u, v, 0.62f);
-    case 1:  // ring
-        return std::fabs(sd_circle(u, v, 0.62f)) - 0.24f;
+    case 0:  // one big pip
+        return sd_circle(u, v, 0.52f);
+    case 1:  // checker: two squares meeting at a corner, across the way the marble rolls
+        return std::fmin(sd_box(u + 0.4f, v - 0.4f, 0.4f, 0.4f, 0.04f), sd_box(u - 0.4f, v + 0.4f, 0.4f, 0.4f, 0.04f));
     case 2:  // triangle pointing down
         return sd_polygon(u, v, down, 3);
     case 3:  // plus
-        return std::fmin(sd_box(u, v, 0.85f, 0.25f, 0), sd_box(u, v, 0.25f, 0.85f, 0));
+        return std::fmin(sd_box(u, v, 0.85f, 0.27f, 0), sd_box(u, v, 0.27f, 0.85f, 0));
     case 4:  // triangle pointing up
         return sd_polygon(u, v, up, 3);
-    case 5:  // upright bar
-        return sd_box(u, v, 0.27f, 0.85f, 0.05f);
-    case 6: {  // cross
-        float a = (u + v) * 0.7071f, b = (u - v) * 0.7071f;
-        return std::fmin(sd_box(a, b, 0.85f, 0.21f, 0), sd_box(a, b, 0.21f, 0.85f, 0));
-    }
-    case 7:  // flat bar
-        return sd_box(u, v, 0.85f, 0.27f, 0.05f);
-    case 8: {  // four dots
-        float au = std::fabs(u) - 0.45f, av = std::fabs(v) - 0.45f;
-        return sd_circle(au, av, 0.27f);
+    case 5:  // a bar lying across, like a minus sign
+        return sd_box(u, v, 0.86f, 0.26f, 0.05f);
+    case 6:  // three pips stacked like marbles
+        return std::fmin(pip(u, v, 0, -0.42f), std::fmin(pip(u, v, -0.48f, 0.42f), pip(u, v, 0.48f, 0.42f)));
+    case 7:  // two pips, one above the other: across the bar of the blue marble
+        return std::fmin(pip(u, v, 0, -0.48f), pip(u, v, 0, 0.48f));
+    case 8: {  // four pips
+        float au = std::fabs(u) - 0.47f, av = std::fabs(v) - 0.47f;
+        return sd_circle(au, av, 0.28f);
     }
     default: {  // star
         float pts[20];
@@ -128,15 +133,17 @@ float marble_sample(float x, float y, float cx, float cy, float r, int k, float 
         c = mix(c, mc, cover);
     }
 
-    // The lamp is a soft window seen in the glass, plus a small hot spot in its middle.
-    // An oval lying along the curve of the glass, up and to the left.
-    float hx = px + 0.36f, hy = py + 0.44f;
-    float tang = (hx * 0.78f - hy * 0.63f) / 0.3f, rad = (hx * 0.63f + hy * 0.78f) / 0.15f;
+    // The lamp is a soft window seen in the glass, plus a small hot spot in its middle:
+    // an oval lying along the curve of the glass, up and to the left, far enough out to
+    // leave the mark in the middle clear.
+    float hx = px + 0.47f, hy = py + 0.56f;
+    float tang = (hx * 0.78f - hy * 0.63f) / 0.27f, rad = (hx * 0.63f + hy * 0.78f) / 0.12f;
     float win = smooth(1.0f, 0.45f, std::sqrt(tang * tang + rad * rad));
     // On a small marble the window would hide the mark.
     if (r < 8)
         win = 0;
-    float shine = std::pow(std::fmax(0.0f, dot(n, half)), 90.0f);
+    const V3 spot = norm({-0.47f, -0.56f, 0.68f});
+    float shine = std::pow(std::fmax(0.0f, dot(n, spot)), 90.0f);
     float sheen = std::pow(std::fmax(0.0f, dot(n, half)), 8.0f) * 0.16f;
     c = mix(c, Rgb{1, 1, 1}, clamp01(win * 0.72f + shine));
     c = c + Rgb{1, 1, 1} * sheen;
@@ -153,7 +160,7 @@ Image make_marbles()
     for (int k = 0; k < MARBLE_COLOURS; k++)
         for (int f = 0; f < 4; f++) {
             Image m = img_render(32, 32, 4, [&](float x, float y, Rgb& c) {
-                return marble_sample(x, y, 16, 16, 14.6f, k, f / 4.0f, 0.34f, c);
+                return marble_sample(x, y, 16, 16, 14.6f, k, f / 4.0f, 0.42f, c);
             });
             img_key_sprite(m, COLOURS[k] * 0.18f, 0.4f);
             img_paste(sheet, m, f * 32, k * 32);
@@ -166,7 +173,7 @@ Image make_figure()
     Image sheet(12, 120);
     for (int k = 0; k < MARBLE_COLOURS; k++) {
         Image m = img_render(12, 12, 6, [&](float x, float y, Rgb& c) {
-            return marble_sample(x, y, 6, 6, 5.8f, k, 0, 0.74f, c);
+            return marble_sample(x, y, 6, 6, 5.8f, k, 0, 0.66f, c);
         });
         img_key_sprite(m, COLOURS[k] * 0.18f, 0.45f);
         img_paste(sheet, m, 0, k * 12);

@@ -264,7 +264,7 @@ bool board_preview(const std::string& data, const SetStyle& set, const std::stri
         for (int x = 0; x < 4; x++)
             if (fig[y][x] >= 0)
                 blit(img, figure, 0, 12 * fig[y][x], 12, 12, ox + 12 * x, oy + 12 * y);
-    text(img, small, 540, 295, "classic", HCENTER + TOP);
+    text(img, small, 540, 295, "Meadow", HCENTER + TOP);
     const int chapters = 5, levels = 10;
     int G = 290 + (175 - 12 * chapters) / 2;
     for (int i = 0; i < chapters; i++) {
@@ -291,10 +291,14 @@ bool title_preview(const std::string& data, const std::string& out)
         return false;
     Image img(title.w, title.h);
     blit(img, title, 0, 0, title.w, title.h, 0, 0, false);
-    text(img, tiny, title.w - 3, title.h - 1, "Pellix 1.0 - puzzle design and code by the Pellix team", RIGHT + BOTTOM);
-    text(img, tiny, 0, title.h - 1, "pellix.example.org", LEFT + BOTTOM);
+    // The two lines the menu burns into the title.
+    text(img, tiny, title.w - 3, title.h - 1, "Pellix 1.0", RIGHT + BOTTOM);
+    // The licence line as an install under /usr/local shows it.
+    text(img, tiny, 0, title.h - 1, "Free software (GPL-3.0-or-later): /usr/local/share/doc/pellix", LEFT + BOTTOM);
     blit(img, logo, 0, 0, logo.w, logo.h, (title.w - logo.w) / 2, 50);
-    const char* menu[] = {"Start", "", "Difficulty:Brainstorm", "Levelset:classic", "Profile:Vandrel", "", "Edit Profiles", "", "Back"};
+    // The longest menu, with its captions as the switches show them.
+    const char* menu[] = {"Start", "", "Difficulty: Brainstorm", "Levelset: Meadow", "Profile: Vandrel",
+                          "", "Edit Profiles", "", "Back"};
     int n = 9, h = yellow.pic.h, mx = title.w / 2, my = title.h - 100;
     for (int i = 0; i < n; i++) {
         int y = my + i * h + h / 2 - (h * n) / 2;

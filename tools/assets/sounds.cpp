@@ -50,19 +50,42 @@ void add_noise(Buf& b, float start_ms, float len_ms, C cut, E env, float amp, ui
     }
 }
 
-// Removes any offset, fades both ends so that the first and last samples are silent and
-// brings the peak to peak_db (dBFS). Sustained sounds get a lower peak to sound as loud.
-void finish(Buf& b, float fade_in_ms, float fade_out_ms, float peak_db = -3)
+// Every effect is played at the same loudness: the level is set by its RMS, not by its
+// peak, so that a short tick and a long shimmer sound about as loud as each other.
+const float TARGET_RMS_DB = -16.0f;
+// Peaks above this are rounded off softly rather than clipped.
+const float CEILING_DB = -1.5f;
+
+float rms_of(const Buf& b)
+{
+    double sum = 0;
+    for (float v : b)
+        sum += double(v) * v;
+    return float(std::sqrt(sum / double(b.size())));
+}
+
+// Rounds off everything above 70 per cent of the ceiling so that no sample passes the ceiling;
+// quiet samples stay as they are.
+void soft_limit(Buf& b, float ceiling)
+{
+    float knee = ceiling * 0.7f, room = ceiling - knee;
+    for (float& v : b) {
+        float a = std::fabs(v);
+        if (a > knee)
+            v = std::copysign(knee + room * std::tanh((a - knee) / room), v);
+    }
+}
+
+// Removes any offset, fades both ends so that the first and last samples are silent,
+// and brings the sound to the common loudness.
+void finish(Buf& b, float fade_in_ms, float fade_out_ms)
 {
     double mean = 0;
     for (float v : b)
         mean += v;
     mean /= double(b.size());
-    float peak = 0;
-    for (float& v : b) {
+    for (float& v : b)
         v -= float(mean);
-        peak = std::fmax(peak, std::fabs(v));
-    }
     size_t fi = size_t(fade_in_ms * SOUND_RATE / 1000), fo = size_t(fade_out_ms * SOUND_RATE / 1000);
     for (size_t i = 0; i < b.size(); i++) {
         float g = 1;
@@ -72,13 +95,16 @@ void finish(Buf& b, float fade_in_ms, float fade_out_ms, float peak_db = -3)
             g = std::fmin(g, float(b.size() - 1 - i) / float(fo));
         b[i] *= g * g;
     }
-    peak = 0;
-    for (float v : b)
-        peak = std::fmax(peak, std::fabs(v));
-    float target = std::pow(10.0f, peak_db / 20);
-    if (peak > 0)
+    float target = std::pow(10.0f, TARGET_RMS_DB / 20), ceiling = std::pow(10.0f, CEILING_DB / 20);
+    // Limiting lowers the RMS a little, so level and limit again until both hold.
+    for (int pass = 0; pass < 6; pass++) {
+        float rms = rms_of(b);
+        if (rms <= 0)
+            return;
         for (float& v : b)
-            v *= target / peak;
+            v *= target / rms;
+        soft_limit(b, ceiling);
+    }
 }
 
 Buf click()
@@ -87,7 +113,7 @@ Buf click()
     add_tone(b, 0, 32, [](float) { return 2400.0f; }, pluck(0.0008f, 0.004f), 0.6f);
     add_tone(b, 0, 32, [](float) { return 950.0f; }, pluck(0.0008f, 0.007f), 0.5f);
     add_noise(b, 0, 6, [](float) { return 6000.0f; }, pluck(0.0003f, 0.0015f), 0.5f, 17);
-    finish(b, 1.5f, 8, -2.5f);
+    finish(b, 1.5f, 8);
     return b;
 }
 
@@ -107,17 +133,18 @@ Buf stop()
 {
     // A glass marble settling: a bright tock over a soft thud.
     Buf b = silence(160);
-    add_tone(b, 0, 160, [](float) { return 640.0f; }, pluck(0.001f, 0.022f), 0.5f);
+    add_tone(b, 0, 160, [](float) { return 640.0f; }, pluck(0.001f, 0.03f), 0.5f);
     add_tone(b, 0, 160, [](float) { return 1710.0f; }, pluck(0.001f, 0.012f), 0.25f);
-    add_tone(b, 0, 160, [](float t) { return 150.0f - 40 * t; }, pluck(0.002f, 0.035f), 0.7f);
+    add_tone(b, 0, 160, [](float t) { return 150.0f - 40 * t; }, pluck(0.002f, 0.05f), 0.7f);
     add_noise(b, 0, 10, [](float) { return 3000.0f; }, pluck(0.0005f, 0.002f), 0.4f, 23);
-    finish(b, 1, 40, -2);
+    finish(b, 1, 40);
     return b;
 }
 
 Buf teleport()
 {
-    // A rising shimmer: two voices a fifth apart sweeping up, with a quick flutter.
+    // A rising shimmer: two voices a fifth apart sweeping up with a quick flutter, and a
+    // sparkle of little bell tones on top. Only pure tones: no noise, so no hiss.
     Buf b = silence(520);
     auto sweep = [](float base) {
         return [=](float t) { return base * std::pow(6.0f, t / 0.5f) * (1 + 0.02f * std::sin(2 * PI * 31 * t)); };
@@ -128,7 +155,15 @@ Buf teleport()
     };
     add_tone(b, 0, 520, sweep(260), env, 0.5f);
     add_tone(b, 0, 520, sweep(390), env, 0.35f);
-    add_noise(b, 0, 520, [](float t) { return 2000 + 6000 * t; }, env, 0.06f, 29);
+    add_tone(b, 0, 520, sweep(520), env, 0.08f);
+    Rng rng(29);
+    for (int i = 0; i < 14; i++) {
+        float at = 30 + i * 30 + rng.unit() * 12;
+        // Each sparkle sits an octave or so above the sweep at that moment.
+        float f = 260 * std::pow(6.0f, at / 500) * (2.0f + rng.unit());
+        f = std::fmin(f, 3600.0f);
+        add_tone(b, at, 60, [=](float) { return f; }, pluck(0.003f, 0.018f), 0.09f);
+    }
     finish(b, 3, 60);
     return b;
 }
@@ -144,21 +179,26 @@ Buf explode()
         float at = rng.unit() * rng.unit() * 450;
         add_noise(b, at, 8, [](float) { return 7000.0f; }, pluck(0.0003f, 0.0018f), 0.5f * (1 - at / 500), 41 + i);
     }
-    finish(b, 1.5f, 120, -1.5f);
+    finish(b, 1.5f, 120);
     return b;
 }
 
 Buf alarm()
 {
-    // Two short beeps with a few odd harmonics: urgent but not harsh.
-    Buf b = silence(200);
-    auto env = [](float t) { return std::fmin(1.0f, t / 0.004f) * std::fmin(1.0f, std::fmax(0.0f, (0.065f - t) / 0.012f)); };
-    for (float at : {0.0f, 100.0f}) {
-        add_tone(b, at, 65, [](float) { return 1046.5f; }, env, 0.6f);
-        add_tone(b, at, 65, [](float) { return 3139.5f; }, env, 0.15f);
-        add_tone(b, at, 65, [](float) { return 5232.5f; }, env, 0.06f);
+    // Two soft beeps, the second a fourth lower: it repeats every second near the end of
+    // a level, so it is kept low in pitch, round in tone and free of sharp overtones.
+    Buf b = silence(220);
+    auto env = [](float t) {
+        float rise = smooth(0.0f, 0.010f, t), fall = smooth(0.080f, 0.050f, t);
+        return rise * fall;
+    };
+    const float notes[2] = {784.0f, 587.3f};
+    for (int i = 0; i < 2; i++) {
+        float f = notes[i];
+        add_tone(b, i * 105.0f, 85, [=](float) { return f; }, env, 0.6f);
+        add_tone(b, i * 105.0f, 85, [=](float) { return 2 * f; }, env, 0.08f);
     }
-    finish(b, 2, 10, -5);
+    finish(b, 2, 10);
     return b;
 }
 

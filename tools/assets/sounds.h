@@ -15,5 +15,5 @@ struct Sound {
     std::vector<float> samples;
 };
 
-// The eight effects, each shaped, levelled to the same peak and faded at both ends.
+// The eight effects, each shaped, levelled to the same loudness (RMS) and faded at both ends.
 std::vector<Sound> make_sounds();

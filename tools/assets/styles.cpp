@@ -97,26 +97,23 @@ Image stone_wall(int look)
 {
     return img_render(32, 32, 4, [look](float x, float y, Rgb& c) {
         Rgb granite = rgb8(118, 122, 134) * grain(x, y, 0.45f, 71 + look, 0.14f);
-        if (look == 1) {  // bricks: two courses, the lower one shifted by half a brick
-            float row = y < 16 ? 0 : 1;
-            float bx = std::fmod(x + row * 8 + 32, 16.0f), by = std::fmod(y, 16.0f);
-            auto brick_d = [](float px, float py) {
-                float r = py < 16 ? 0 : 1;
-                float lx = std::fmod(px + r * 8 + 32, 16.0f), ly = std::fmod(py + 32, 16.0f);
-                return sd_box(lx - 8, ly - 8, 7.2f, 7.0f, 1.5f);
-            };
-            float light = bevel_light(brick_d, x, y, 2.2f, 1.0f);
-            float tone = 0.9f + 0.2f * hashf(int((x + row * 8) / 16), int(row), 73);
-            c = granite * mix(rgb8(255, 246, 236), rgb8(230, 236, 255), row) * (tone * light);
-            c = mix(c, rgb8(44, 44, 52), smooth(-0.6f, 0.6f, sd_box(bx - 8, by - 8, 7.2f, 7.0f, 1.5f)));
+        if (look == 1) {  // a raised face: a cushion standing out of the block
+            float light = bevel_light([](float px, float py) { return block_d(px, py, 0.5f, 2.5f); }, x, y, 3.5f, 1.0f);
+            auto boss_d = [](float px, float py) { return sd_box(px - 16, py - 16, 10.0f, 10.0f, 3.0f); };
+            float boss = boss_d(x, y);
+            c = granite * light;
+            if (boss < 1.5f)
+                c = mix(c, granite * (bevel_light(boss_d, x, y, 3.0f, 0.8f) * 1.04f), smooth(1.5f, -0.5f, boss));
         } else {
             float light = bevel_light([](float px, float py) { return block_d(px, py, 0.5f, 2.5f); }, x, y, 3.5f, 1.0f);
             c = granite * light;
-            if (look == 2) {  // moss creeping over the lower part of the block
-                float moss = fbm(x * 0.18f, y * 0.18f, 0, 4, 75) + (y - 16) * 0.035f;
-                float m = smooth(0.52f, 0.6f, moss);
-                Rgb green = rgb8(74, 120, 44) * grain(x, y, 0.9f, 76, 0.25f) * light;
-                c = mix(c, green, m);
+            if (look == 2) {  // a dressed face: a sunken panel chiselled into the block
+                auto panel_d = [](float px, float py) { return -sd_box(px - 16, py - 16, 9.5f, 9.5f, 1.0f); };
+                float inner = sd_box(x - 16, y - 16, 9.5f, 9.5f, 1.0f);
+                if (inner < 1.5f) {
+                    float pl = bevel_light(panel_d, x, y, 2.0f, 1.0f);
+                    c = mix(c, granite * pl * 0.88f, smooth(1.5f, -0.5f, inner));
+                }
             }
         }
         c = mix(c, rgb8(36, 36, 44), smooth(-0.8f, 0.4f, block_d(x, y, 0.5f, 2.5f)));
@@ -300,6 +297,8 @@ Image garden_floor()
 
 Image garden_wall(int look)
 {
+    // Leaf size and seed per look: one hedge, clipped three ways.
+    static const float leaf_size[3] = {3.2f, 2.6f, 3.9f};
     return img_render(32, 32, 4, [look](float x, float y, Rgb& c) {
         // A hedge: a rounded block of leaves, lit from the top-left.
         auto shape = [](float px, float py) { return block_d(px, py, 0.5f, 7.0f); };
@@ -307,24 +306,12 @@ Image garden_wall(int look)
         float light = bevel_light(shape, x, y, 6.0f, 1.0f);
         int id;
         float second;
-        float first = voronoi(x / 3.2f, y / 3.2f, 0, 151, &id, &second);
+        float size = leaf_size[look];
+        float first = voronoi(x / size, y / size, 0, 151 + 7 * look, &id, &second);
         float leaf = smooth(0.0f, 0.35f, second - first);
         float tone = 0.75f + 0.5f * ((id % 53) / 53.0f);
         Rgb leaves = rgb8(40, 104, 38) * (tone * (0.55f + 0.45f * leaf));
         c = leaves * light;
-        if (look > 0) {
-            // Blossoms (white) or berries (red) among the leaves.
-            float fx = x / 7, fy = y / 7;
-            int fid;
-            float fd = voronoi(fx, fy, 0, 152 + look, &fid, nullptr) * 7;
-            if (fid % 3 != 0 || look == 2) {
-                Rgb bloom = look == 1 ? rgb8(250, 246, 236) : rgb8(232, 30, 48);
-                float petal = fill_of(fd - (look == 1 ? 1.7f : 1.6f), 0.5f);
-                c = mix(c, bloom * (0.7f + 0.3f * light), petal);
-                if (look == 1)
-                    c = mix(c, rgb8(250, 200, 40), fill_of(fd - 0.6f, 0.4f));
-            }
-        }
         Rgb under = rgb8(24, 52, 22);
         c = mix(c, under, smooth(-1.0f, 0.5f, d));
         if (d > 0.5f)

@@ -171,8 +171,9 @@ Image make_title()
         float h = hashf(ix, iy, 211);
         if (y < 190 && d.y > 0.02f && h > 0.9965f)
             c = c + Rgb{0.9f, 0.9f, 1} * ((h - 0.9965f) / 0.0035f * 0.7f * smooth(190, 80, y));
-        // The lower middle holds the menu: a dark glass panel calms it.
-        float panel = sd_box(x - 320, y - 382, 138, 92, 14);
+        // The lower middle holds the menu: a dark glass panel calms it. It ends well
+        // above the bottom rows, which carry the credits across the whole width.
+        float panel = sd_box(x - 320, y - 378, 138, 80, 14);
         float inside = smooth(2.0f, -2.0f, panel);
         c = mix(c, c * 0.35f + rgb8(8, 10, 24) * 0.4f, inside * 0.85f);
         float rim = smooth(1.6f, 0.0f, std::fabs(panel)) * (0.5f + 0.5f * smooth(470, 290, y));
