@@ -6,7 +6,6 @@
 set -uo pipefail
 source "$2/tests/e2e/lib/xgame.bash"
 e2e_init "$1" "$2" "$3" options "$2/tests/e2e/levels/trial"
-trial=$source_dir/tests/e2e/levels/trial
 
 e2e_xvfb
 e2e_config

@@ -285,9 +285,9 @@ e2e_profiles() {
   read -r -a b < <(od -An -v -t u1 "${1:-$prfs}" | tr -s ' \n' ' ')
   local p=0
   i32() {
-    local v=$((b[$1] | b[$1 + 1] << 8 | b[$1 + 2] << 16 | b[$1 + 3] << 24))
-    ((v >= 2147483648)) && v=$((v - 4294967296))
-    echo $v
+    local word=$((b[$1] | b[$1 + 1] << 8 | b[$1 + 2] << 16 | b[$1 + 3] << 24))
+    ((word >= 2147483648)) && word=$((word - 4294967296))
+    echo "$word"
   }
   text() {
     local s="" i
