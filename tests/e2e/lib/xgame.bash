@@ -355,7 +355,7 @@ level_sizes() {
 #   play_steps taps|keys SET-FILE CHAPTER LEVEL "STEPS"
 play_steps() {
   local how=$1 set_file=$2 chapter=$3 level=$4 steps=$5
-  [[ -x "${PELLIX_E2E_LEGS:-}" ]] || fail "no legs helper (PELLIX_E2E_LEGS)"
+  [[ -x "${PELLIX_E2E_LEGS:-}" ]] || fail "no legs tool (PELLIX_E2E_LEGS)"
   local w h
   read -r w h < <(level_sizes "$set_file" | awk -v c="$chapter" -v l="$level" '$1 == c && $2 == l { print $3, $4 }')
   [[ -n "$w" ]] || fail "no level $level of chapter $chapter in $set_file"
@@ -365,7 +365,7 @@ play_steps() {
     awk '{ printf "%.2f\n", ($1 * 32 / 0.15 + $2 * 60 + 300) / 1000 }')
   local n=0 step xy dir x y px py k
   for step in $steps; do
-    [[ -n "${rests[$n]:-}" ]] || fail "the legs helper cannot play step $step of level $chapter/$level: $(tail -n 1 "$work/legs.err")"
+    [[ -n "${rests[$n]:-}" ]] || fail "the legs tool cannot play step $step of level $chapter/$level: $(tail -n 1 "$work/legs.err")"
     xy=${step%[URDL]}
     dir=${step: -1}
     x=${xy%,*}
@@ -402,6 +402,6 @@ leave_results() {
 
 # Asks the window manager's way to close the window (WM_DELETE_WINDOW).
 e2e_close_window() {
-  [[ -x "${PELLIX_E2E_WMCLOSE:-}" ]] || fail "no window-close helper (PELLIX_E2E_WMCLOSE)"
+  [[ -x "${PELLIX_E2E_WMCLOSE:-}" ]] || fail "no window-close tool (PELLIX_E2E_WMCLOSE)"
   "$PELLIX_E2E_WMCLOSE" "$wid" || fail "the close request was not sent"
 }
