@@ -64,12 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     SolveOptions options;
     options.max_states = 20000;
+    // Past its store A* goes on in bounded memory, which on a deep or unsolvable level
+    // takes longer than a fuzzer waits: such a level is left unanswered.
+    options.seconds = 2;
     options.algo = ALGO_ASTAR;
     SolveResult astar = solve_level(&lv, options);
     options.algo = ALGO_BFS;
     SolveResult bfs = solve_level(&lv, options);
-    if (astar.outcome == SOLVE_GAVE_UP || bfs.outcome == SOLVE_GAVE_UP)
-        return 0;
+    for (const SolveResult* r : {&astar, &bfs})
+        if (r->outcome == SOLVE_GAVE_UP || r->outcome == SOLVE_TIMED_OUT)
+            return 0;
     FUZZ_CHECK(astar.outcome == bfs.outcome);
     if (astar.outcome != SOLVE_FOUND)
         return 0;

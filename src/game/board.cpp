@@ -174,18 +174,28 @@ void board_erase_marble(void)
     sdl_add_rect(x, y, cell_w, cell_h);
 }
 
+void board_marble_look(SDL_Rect* r, int* column)
+{
+    r->x = (Sint16)(int)game.marble_x;
+    r->y = (Sint16)(int)game.marble_y;
+    r->w = cell_w;
+    r->h = cell_h;
+    // Rolling up or left wraps the frame from 0 to exactly 4, one past the sheet's last
+    // column: that is column 0 again, or the marble would vanish for a frame.
+    int frames = game.roll_frames > 0 ? game.roll_frames : 1;
+    *column = (int)game.roll_frame % frames;
+}
+
 void board_draw_marble(void)
 {
     if (!game.sel_active)
         return;
-    int x = (int)game.marble_x, y = (int)game.marble_y;
-    // Rolling up or left wraps the frame from 0 to exactly 4, one past the sheet's last
-    // column: that is column 0 again, or the marble would vanish for a frame.
-    int frames = game.roll_frames > 0 ? game.roll_frames : 1;
-    int column = (int)game.roll_frame % frames;
-    canvas_copy(screen, x, y, img_marbles, column * cell_w, game.sel_marble * cell_h, cell_w,
+    SDL_Rect r;
+    int column;
+    board_marble_look(&r, &column);
+    canvas_copy(screen, r.x, r.y, img_marbles, column * cell_w, game.sel_marble * cell_h, cell_w,
                 cell_h);
-    sdl_add_rect(x, y, cell_w, cell_h);
+    sdl_add_rect(r.x, r.y, cell_w, cell_h);
 }
 
 void board_put_marble(void)
@@ -228,25 +238,48 @@ void board_erase_frame(void)
     sdl_add_rect(fx - 1, fy - 1, anim->w + 1, anim->h + 1);
 }
 
+void board_frame_look(SDL_Rect* r, int* image, int* frame)
+{
+    const FrameAnim* anim = active_frame();
+    int fx, fy;
+    frame_origin(anim, &fx, &fy);
+    r->x = (Sint16)fx;
+    r->y = (Sint16)fy;
+    r->w = (Uint16)anim->w;
+    r->h = (Uint16)anim->h;
+    *image = anim == &game.frame_anim ? 1 : 0;
+    *frame = (int)anim->frame;
+}
+
 void board_draw_frame(void)
 {
     if (!game.sel_active)
         return;
-    const FrameAnim* anim = active_frame();
-    SDL_Surface* image = anim == &game.frame_anim ? img_frame : img_sframe;
-    int fx, fy;
-    frame_origin(anim, &fx, &fy);
-    canvas_copy(screen, fx, fy, image, anim->w * (int)anim->frame, 0, anim->w, anim->h);
-    sdl_add_rect(fx, fy, anim->w, anim->h);
+    SDL_Rect r;
+    int image, frame;
+    board_frame_look(&r, &image, &frame);
+    canvas_copy(screen, r.x, r.y, image ? img_frame : img_sframe, r.w * frame, 0, r.w, r.h);
+    sdl_add_rect(r.x, r.y, r.w, r.h);
+}
+
+void board_anim_tile_look(int i, int* frame, int* marble)
+{
+    const AnimTile* t = &game.anim_tiles[i];
+    *frame = t->anim ? (int)t->anim->frame : 0;
+    // A marble resting here blinks in play, so the tile under it shows; once solved it stays.
+    int m = game_in_map(t->x, t->y) ? game.level->map[t->x][t->y].marble : -1;
+    *marble = m != -1 && ((game.play_ms / BLINK_MS) % 2 == 1 || game.level_solved) ? m : -1;
 }
 
 // One animated tile in its clock's current frame, straight onto the screen.
-static void draw_anim_tile(const AnimTile* t)
+static void draw_anim_tile(int i)
 {
+    const AnimTile* t = &game.anim_tiles[i];
     const GfxSet* gfx = game.gfx;
     int px = game.board_x + t->x * cell_w;
     int py = game.board_y + t->y * cell_h;
-    int f = t->anim ? (int)t->anim->frame : 0;
+    int f, marble;
+    board_anim_tile_look(i, &f, &marble);
     canvas_copy(screen, px, py, gfx->floor, 0, 0, cell_w, cell_h);
     if (t->tile >= TILE_ONEWAY_UP && t->tile <= TILE_ARROW_RIGHT) {
         SDL_Surface* arrow = arrow_image(gfx, t->tile);
@@ -266,9 +299,7 @@ static void draw_anim_tile(const AnimTile* t)
             ssur_alpha_blit(TELEPORT_TRANSPARENCY);
         }
     }
-    // A marble resting here blinks in play, so the tile under it shows; once solved it stays.
-    int marble = game_in_map(t->x, t->y) ? game.level->map[t->x][t->y].marble : -1;
-    if (marble != -1 && ((game.play_ms / BLINK_MS) % 2 == 1 || game.level_solved))
+    if (marble != -1)
         canvas_copy(screen, px, py, img_marbles, 0, marble * cell_h, cell_w, cell_h);
     sdl_add_rect(px, py, cell_w, cell_h);
 }
@@ -278,7 +309,15 @@ void board_draw_anim_tiles(void)
     if (!Config.animations || !game.gfx || !screen || !game.anim_tiles)
         return;
     for (int i = 0; i < game.anim_tile_count; i++)
-        draw_anim_tile(&game.anim_tiles[i]);
+        draw_anim_tile(i);
+}
+
+void board_draw_anim_tile(int i)
+{
+    if (!Config.animations || !game.gfx || !screen || !game.anim_tiles || i < 0 ||
+        i >= game.anim_tile_count)
+        return;
+    draw_anim_tile(i);
 }
 
 void explode_crumble(int x, int y, int dir)

@@ -2,6 +2,8 @@
 // selection frame on the screen, the animated tiles, and the burst of a breaking wall.
 #pragma once
 
+#include <SDL.h>
+
 // Draws map cell (x, y) of the working level into background (not on the screen).
 // Called by level set-up for every cell and by the marble code whenever a cell changes.
 void board_draw_cell(int x, int y);
@@ -37,6 +39,18 @@ void board_draw_frame(void);
 // queues one cell each. Nothing while animations are off. Called by the game loop and the
 // solved sequence.
 void board_draw_anim_tiles(void);
+
+// Draws animated tile i of anim_tiles as board_draw_anim_tiles does and queues its cell.
+// Called by the scene, which draws only the tiles that need it.
+void board_draw_anim_tile(int i);
+
+// What the moving pictures show now, for the scene to compare from pass to pass: animated
+// tile i's frame and the marble drawn over it (-1: none); the selected marble's square
+// and rolling column; the selection frame's square, picture (0 one-shot, 1 looping) and
+// frame.
+void board_anim_tile_look(int i, int* frame, int* marble);
+void board_marble_look(SDL_Rect* r, int* column);
+void board_frame_look(SDL_Rect* r, int* image, int* frame);
 
 // Bursts the crumbling wall whose cell has its top-left pixel at (x, y) into 64 fragments
 // flying on in the marble's direction dir. Nothing while animations are off.

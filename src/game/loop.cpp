@@ -15,6 +15,7 @@
 #include "game/panel.h"
 #include "game/particles.h"
 #include "game/rules.h"
+#include "game/scene.h"
 #include "game/setup.h"
 #include "game/snapshot.h"
 #include "graphics/fade.h"
@@ -31,7 +32,6 @@ struct PassFlags {
     bool restart;    // set the current chapter_id / level_id up again
     bool leave;      // the player confirmed quitting
     bool undo;       // the undo key was released in this pass
-    bool confirmed;  // a question was answered yes: the screen is black, nothing is erased
 };
 
 static bool moves_limited(void)
@@ -73,7 +73,7 @@ static void key_released(int key, PassFlags* flags)
     case SDLK_ESCAPE:
     case SDLK_F4:
         if (dialog_quit())
-            flags->leave = flags->confirmed = true;
+            flags->leave = true;
         return;
     case SDLK_f:
         toggle_fullscreen();
@@ -83,7 +83,7 @@ static void key_released(int key, PassFlags* flags)
         return;
     case SDLK_r:
         if (dialog_restart())
-            flags->restart = flags->confirmed = true;
+            flags->restart = true;
         return;
     default:
         break;
@@ -148,28 +148,11 @@ static void handle_event(const SDL_Event* event, PassFlags* flags)
     }
 }
 
-static void erase_moving(void)
-{
-    board_erase_marble();
-    board_erase_frame();
-    panel_erase_time();
-    panel_erase_status();
-    particles_erase();
-    banner_erase();
-}
-
+// Only what changed since the last pass is drawn and sent: a screen left alone costs
+// nothing. Flushed even in the pass that formed the figure, so the marble is seen arriving.
 static void draw_moving(void)
 {
-    board_draw_anim_tiles();
-    board_draw_marble();
-    if (!game.level_solved) {
-        board_draw_frame();
-        panel_draw_time();
-        panel_draw_status();
-        particles_draw();
-        banner_draw();
-    }
-    // Flushed even in the pass that formed the figure, so the marble is seen arriving.
+    scene_draw();
     sdl_flush_rects();
 }
 
@@ -193,8 +176,6 @@ static void run_pass(PassFlags* flags)
     SDL_Event event;
     if (SDL_PollEvent(&event))
         handle_event(&event, flags);
-    if (!flags->confirmed)
-        erase_moving();
 
     int dt = time_step();
     if (Config.animations)
@@ -223,7 +204,6 @@ static void run_pass(PassFlags* flags)
     sdl_clear_rects();
     memset(game.button_released, 0, sizeof(game.button_released));
     flags->undo = false;
-    flags->confirmed = false;
 }
 
 // The level change: the next or the same level set up, or the game over. False when the
@@ -243,6 +223,7 @@ static bool change_level(PassFlags* flags)
         prf_save();
         return false;
     }
+    scene_reset();
     modal_discard_input();
     return true;
 }
@@ -253,6 +234,7 @@ void game_run(void)
         prf_save();
         return;
     }
+    scene_reset();
     modal_discard_input();
     PassFlags flags = {};
     for (;;) {

@@ -137,24 +137,48 @@ void panel_draw_static(void)
     draw_grid(dst);
 }
 
-void panel_draw_time(void)
+Font* panel_time_look(char* text, int size, SDL_Rect* r)
 {
-    if (!game.level || !game.level_set || !screen)
-        return;
+    text[0] = 0;
+    *r = {TIME_X, TIME_Y, 0, 0};
+    if (!game.level || !game.level_set)
+        return NULL;
     bool moves = game.level_set->limit_type == 1;
     int value = moves ? game.level->limit : game.level->limit / 1000;
     Font* font = value <= (moves ? RED_MOVES : RED_SECONDS) ? font_red : font_white;
     if (!font)
+        return NULL;
+    if (moves)
+        snprintf(text, (size_t)size, "%i", value);
+    else
+        snprintf(text, (size_t)size, "%i:%s%i", value / 60, value % 60 < 10 ? "0" : "",
+                 value % 60);
+    r->w = (Uint16)(screen_w - TIME_X);
+    r->h = (Uint16)font->height;
+    return font;
+}
+
+void panel_draw_time(void)
+{
+    if (!screen)
         return;
     char text[32];
-    if (moves)
-        snprintf(text, sizeof(text), "%i", value);
-    else
-        snprintf(text, sizeof(text), "%i:%s%i", value / 60, value % 60 < 10 ? "0" : "",
-                 value % 60);
+    SDL_Rect r;
+    Font* font = panel_time_look(text, sizeof(text), &r);
+    if (!font)
+        return;
+    bool moves = game.level_set->limit_type == 1;
     write(font, screen, TIME_X, TIME_Y, SFNT_LEFT | SFNT_TOP, moves ? "Moves:" : "Time:");
     write(font, screen, TIME_VALUE_X, TIME_Y, SFNT_RIGHT | SFNT_TOP, text);
-    sdl_add_rect(TIME_X, TIME_Y, screen_w - TIME_X, font->height);
+    sdl_add_rect(r.x, r.y, r.w, r.h);
+}
+
+void panel_status_look(SDL_Rect* r)
+{
+    int w = font_small ? sfnt_text_width(font_small, game.status_text) : 0;
+    int h = small_height();
+    // As sfnt_write places a centred, bottom-aligned line.
+    *r = {(Sint16)(STATUS_X - w / 2), (Sint16)(STATUS_Y - h), (Uint16)w, (Uint16)h};
 }
 
 void panel_erase_time(void)

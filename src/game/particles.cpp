@@ -12,6 +12,7 @@ DynList particles = {DL_AUTODELETE, 0, {&particles.tail, NULL, NULL},
                      {NULL, &particles.head, NULL}, particle_free};  // fragments in flight
 
 static const float particle_fade = 0.1f;  // transparency levels per millisecond
+static unsigned next_serial = 0;          // serial of the next fragment made
 
 void particles_init(void)
 {
@@ -50,6 +51,7 @@ void particle_create(int x, int y, float vx, float vy, SDL_Surface* surface)
     p->w = PARTICLE_SIZE;
     p->h = PARTICLE_SIZE;
     p->transparency = 0;
+    p->serial = next_serial++;
     if (dl_insert(&particles, particles.count, p) != 0)
         particle_free(p);
 }
@@ -82,13 +84,18 @@ void particles_draw(void)
 {
     if (!screen)
         return;
-    for (DynNode* n = particles.head.next; n != &particles.tail; n = n->next) {
-        const Particle* p = (const Particle*)n->item;
-        if (p->surface) {
-            ssur_dest(screen, (int)p->x, (int)p->y, p->w, p->h);
-            ssur_source(p->surface, 0, 0);
-            ssur_alpha_blit((int)p->transparency);
-        }
-        sdl_add_rect((int)p->x, (int)p->y, PARTICLE_SIZE, PARTICLE_SIZE);
+    for (DynNode* n = particles.head.next; n != &particles.tail; n = n->next)
+        particle_draw((const Particle*)n->item);
+}
+
+void particle_draw(const Particle* p)
+{
+    if (!screen)
+        return;
+    if (p->surface) {
+        ssur_dest(screen, (int)p->x, (int)p->y, p->w, p->h);
+        ssur_source(p->surface, 0, 0);
+        ssur_alpha_blit((int)p->transparency);
     }
+    sdl_add_rect((int)p->x, (int)p->y, PARTICLE_SIZE, PARTICLE_SIZE);
 }

@@ -12,6 +12,7 @@ struct Particle {
     float x, y;            // top-left corner on the screen
     int w, h;              // 4 x 4
     float transparency;    // 0 when made; gone at 255
+    unsigned serial;       // tells a new fragment from a gone one made at the same address
 };
 
 enum { PARTICLE_SIZE = 4 };  // a 32 x 32 cell bursts into 64 fragments
@@ -41,3 +42,6 @@ void particles_update(int ms);
 
 // Draws every fragment at its transparency and queues each square.
 void particles_draw(void);
+
+// Draws one fragment as particles_draw does and queues its square. Called by the scene.
+void particle_draw(const Particle* p);

@@ -75,6 +75,8 @@ void MM_Adj(void)
     }
 }
 
+static void forget_shown(Menu* menu);
+
 void MM_Shw(int unused)
 {
     (void)unused;
@@ -92,23 +94,36 @@ void MM_Shw(int unused)
         fprintf(stderr, "MM_Shw(): Ups... no current or empty menu defined!\n");
         exit(1);
     }
+    // The background covers whatever menu was on the screen.
+    DynList* menus = &mm->menus;
+    for (DynNode* m = menus->head.next; m != &menus->tail; m = m->next)
+        forget_shown((Menu*)m->item);
     menu->current->fade = 0;
     M_Shw(menu);
     sdl_flush_rects();
 }
 
+// Puts the background back over a rectangle, queued when asked.
+static void erase(int left, int top, int width, int height, bool queue)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    ssur_dest(screen, left, top, width, height);
+    ssur_source(menu_manager.title_image, left, top);
+    ssur_blit();
+    if (queue)
+        sdl_add_rect(left, top, width, height);
+}
+
 void M_Hd(Menu* menu)
 {
-    SDL_Surface* title = menu_manager.title_image;
     for (DynNode* e = menu->entries.head.next; e != &menu->entries.tail; e = e->next) {
         MenuEntry* entry = (MenuEntry*)e->item;
-        if (entry->width <= 0 || entry->height <= 0)
-            continue;
-        ssur_dest(screen, entry->left, entry->top, entry->width, entry->height);
-        ssur_source(title, entry->left, entry->top);
-        ssur_blit();
-        sdl_add_rect(entry->left, entry->top, entry->width, entry->height);
+        erase(entry->left, entry->top, entry->width, entry->height, true);
+        entry->shown.on = 0;
     }
+    if (menu_manager.shown_menu == menu)
+        menu_manager.shown_menu = NULL;
 }
 
 void M_Upd(Menu* menu, int ms)
@@ -124,6 +139,58 @@ void M_Upd(Menu* menu, int ms)
     }
 }
 
+// How the entry is to be drawn now (its caption and rectangle as ME_Upd left them).
+static EntryLook look_of(const Menu* menu, const MenuEntry* entry)
+{
+    EntryLook look;
+    memset(&look, 0, sizeof(look));
+    look.on = entry->type != ME_SEPARATOR && entry->caption[0];
+    if (!look.on)
+        return look;
+    look.x = entry->x;
+    look.y = entry->y;
+    look.left = entry->left;
+    look.top = entry->top;
+    look.width = entry->width;
+    look.height = entry->height;
+    look.level = entry == menu->current ? -1 : entry->fade < 255 ? (int)entry->fade : 255;
+    memcpy(look.caption, entry->caption, sizeof(look.caption));
+    return look;
+}
+
+static bool same_look(const EntryLook& a, const EntryLook& b)
+{
+    if (a.on != b.on)
+        return false;
+    return !a.on || (a.x == b.x && a.y == b.y && a.left == b.left && a.top == b.top &&
+                     a.width == b.width && a.height == b.height && a.level == b.level &&
+                     strcmp(a.caption, b.caption) == 0);
+}
+
+// Writes the caption as its look says and queues its rectangle.
+static void draw_entry(MenuEntry* entry, const EntryLook& look)
+{
+    MenuManager* mm = &menu_manager;
+    if (!look.on)
+        return;
+    if (look.level < 0) {
+        sfnt_write(mm->font_high, screen, entry->x, entry->y, entry->caption, 0);
+    } else {
+        sfnt_write(mm->font, screen, entry->x, entry->y, entry->caption, 0);
+        if (look.level < 255)
+            sfnt_write(mm->font_high, screen, entry->x, entry->y, entry->caption, look.level);
+    }
+    sdl_add_rect(entry->left, entry->top, entry->width, entry->height);
+}
+
+static void forget_shown(Menu* menu)
+{
+    for (DynNode* e = menu->entries.head.next; e != &menu->entries.tail; e = e->next)
+        ((MenuEntry*)e->item)->shown.on = 0;
+    if (menu_manager.shown_menu == menu)
+        menu_manager.shown_menu = NULL;
+}
+
 void M_Shw(Menu* menu)
 {
     MenuManager* mm = &menu_manager;
@@ -131,18 +198,46 @@ void M_Shw(Menu* menu)
         ME_Upd((MenuEntry*)e->item, mm->font);
     for (DynNode* e = menu->entries.head.next; e != &menu->entries.tail; e = e->next) {
         MenuEntry* entry = (MenuEntry*)e->item;
-        if (entry->type == ME_SEPARATOR || !entry->caption[0])
-            continue;
-        if (entry == menu->current) {
-            sfnt_write(mm->font_high, screen, entry->x, entry->y, entry->caption, 0);
-        } else {
-            sfnt_write(mm->font, screen, entry->x, entry->y, entry->caption, 0);
-            if (entry->fade < 255)
-                sfnt_write(mm->font_high, screen, entry->x, entry->y, entry->caption,
-                           (int)entry->fade);
-        }
-        sdl_add_rect(entry->left, entry->top, entry->width, entry->height);
+        entry->shown = look_of(menu, entry);
+        draw_entry(entry, entry->shown);
     }
+    mm->shown_menu = menu;
+}
+
+void M_Rfr(Menu* menu)
+{
+    MenuManager* mm = &menu_manager;
+    if (mm->shown_menu && mm->shown_menu != menu) {
+        // Another menu took its place: its entries go.
+        Menu* old = mm->shown_menu;
+        for (DynNode* e = old->entries.head.next; e != &old->entries.tail; e = e->next) {
+            MenuEntry* entry = (MenuEntry*)e->item;
+            if (entry->shown.on)
+                erase(entry->shown.left, entry->shown.top, entry->shown.width,
+                      entry->shown.height, true);
+        }
+        forget_shown(old);
+    }
+    for (DynNode* e = menu->entries.head.next; e != &menu->entries.tail; e = e->next)
+        ME_Upd((MenuEntry*)e->item, mm->font);
+    for (DynNode* e = menu->entries.head.next; e != &menu->entries.tail; e = e->next) {
+        MenuEntry* entry = (MenuEntry*)e->item;
+        EntryLook now = look_of(menu, entry);
+        if (same_look(entry->shown, now))
+            continue;
+        // Lines never overlap: erasing one leaves the others as they are. The drawing
+        // queues the new rectangle; the old one only where it differs.
+        const EntryLook& was = entry->shown;
+        bool moved = !now.on || was.left != now.left || was.top != now.top ||
+                     was.width != now.width || was.height != now.height;
+        if (was.on && moved)
+            erase(was.left, was.top, was.width, was.height, true);
+        if (now.on)
+            erase(now.left, now.top, now.width, now.height, false);
+        draw_entry(entry, now);
+        entry->shown = now;
+    }
+    mm->shown_menu = menu;
 }
 
 // 1 when some key entry of some menu is bound to key k.

@@ -31,6 +31,7 @@ struct MenuManager {
     Menu* current_menu;         // the menu shown
     unsigned char allowed_keys[MM_KEY_COUNT];  // 1 = a key entry may take this key
     Mix_Chunk* click;           // played on moves and activations; null without audio
+    Menu* shown_menu;           // the menu whose entries the screen shows; null: none
 };
 
 // The one manager; the tree fills allowed_keys, the best-profiles table borrows the
@@ -51,14 +52,20 @@ void MM_Adj(void);
 // is not used. Called at start-up and after every game.
 void MM_Shw(int unused);
 
-// Erases the menu's entries by restoring the background under them. Once per frame.
+// Erases the menu's entries by restoring the background under them.
 void M_Hd(Menu* menu);
 
 // Advances the highlight fades of the menu's entries by ms milliseconds. Once per frame.
 void M_Upd(Menu* menu, int ms);
 
-// Draws the menu's entries and queues their rectangles. Once per frame.
+// Draws the menu's entries and queues their rectangles.
 void M_Shw(Menu* menu);
+
+// Draws only what changed since the screen last showed the menu: an entry whose caption,
+// place or highlight changed is erased and drawn again, and a menu shown before in its
+// place is erased. Nothing changed: nothing is drawn or queued. Once per frame of the
+// menu loop, which this makes cost nothing while the menu is left alone.
+void M_Rfr(Menu* menu);
 
 // Handles one event; returns an action code (MM_*). Called by the menu loop.
 int MM_Evt(const SDL_Event* event);

@@ -23,6 +23,15 @@ enum {
 
 struct Menu;
 
+// An entry as the menu manager last drew it on the screen.
+struct EntryLook {
+    int on;                         // drawn (separators and empty captions never are)
+    int x, y;                       // centre of the caption
+    int left, top, width, height;   // caption rectangle
+    int level;                      // -1 highlighted, else the highlight's transparency level
+    char caption[ME_CAPTION_SIZE];
+};
+
 struct MenuEntry {
     char name[ME_NAME_SIZE];        // the label
     char caption[ME_CAPTION_SIZE];  // the line as shown, rebuilt by ME_Upd
@@ -38,6 +47,7 @@ struct MenuEntry {
     int left, top, width, height;   // caption rectangle
     float fade;                     // transparency level of the highlight: 0 current .. 255 none
     void (*callback)(void);         // called after the entry was used
+    EntryLook shown;                // what the screen shows of it; nothing at first
 };
 
 struct Menu {

@@ -76,9 +76,12 @@ static void hold_quit_signals(int hold)
     sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, NULL);
 }
 
+// No timer subsystem: the game only reads the tick count and waits, which SDL does without
+// it, and SDL 1.2's timer subsystem runs a thread that wakes every millisecond, which
+// costs about one per cent of a core while the game waits for the player.
 static void start_sdl(void)
 {
-    if (sdl_init_on_display(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
+    if (sdl_init_on_display(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
         fprintf(stderr, "ERR: sdl_init: %s", SDL_GetError());
         exit(1);
     }
@@ -165,7 +168,7 @@ static void run_action(int code)
         play_game();
         break;
     case MM_BEST:
-        M_Shw(menu_manager.current_menu);
+        M_Rfr(menu_manager.current_menu);
         sdl_flush_rects();
         prf_show_best();
         break;
@@ -189,7 +192,6 @@ static void menu_loop(void)
     for (;;) {
         if (quit_requested)
             break;
-        M_Hd(menu_manager.current_menu);
         SDL_Event event;
         if (SDL_PollEvent(&event))
             handle_event(&event);
@@ -202,7 +204,8 @@ static void menu_loop(void)
             delta = 1;
         }
         M_Upd(menu_manager.current_menu, delta);
-        M_Shw(menu_manager.current_menu);
+        // Only what changed is drawn and sent: the menu left alone costs nothing.
+        M_Rfr(menu_manager.current_menu);
         sdl_flush_rects();
         SDL_Delay(5);
         if (!keep_running)

@@ -13,6 +13,7 @@ static SDL_Rect rects[MAX_RECTS];  // rectangles to update at the next flush
 static int rect_count = 0;         // MAX_RECTS means: the whole screen
 static SDL_Surface* icon = NULL;   // window icon, loaded once for the whole run
 static int icon_tried = 0;         // the icon file was looked for already
+static FlushObserver flush_observer = NULL;  // told what each flush sends; tests only
 
 // The window icon must be set before the first mode; a missing file is skipped silently.
 static void load_icon(void)
@@ -125,12 +126,23 @@ void sdl_add_rect(int x, int y, int w, int h)
 void sdl_flush_rects(void)
 {
     if (screen) {
-        if (rect_count == MAX_RECTS)
+        if (rect_count == MAX_RECTS) {
             SDL_UpdateRect(screen, 0, 0, screen->w, screen->h);
-        else if (rect_count > 0)
+            SDL_Rect whole = {0, 0, (Uint16)screen->w, (Uint16)screen->h};
+            if (flush_observer)
+                flush_observer(&whole, 1);
+        } else if (rect_count > 0) {
             SDL_UpdateRects(screen, rect_count, rects);
+            if (flush_observer)
+                flush_observer(rects, rect_count);
+        }
     }
     rect_count = 0;
+}
+
+void sdl_set_flush_observer(FlushObserver observer)
+{
+    flush_observer = observer;
 }
 
 void sdl_clear_rects(void)

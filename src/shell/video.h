@@ -19,6 +19,12 @@ void sdl_add_rect(int x, int y, int w, int h);
 // Makes the queued rectangles visible (the whole screen when the queue is full), empties it.
 void sdl_flush_rects(void);
 
+// Called with what each flush sends to the display (the whole screen as one rectangle
+// when the queue was full); never for a flush that sends nothing. For the tests, which
+// keep their own copy of what the display shows. Null: nobody is told.
+typedef void (*FlushObserver)(const SDL_Rect* rects, int count);
+void sdl_set_flush_observer(FlushObserver observer);
+
 // Empties the queue without updating the display. Used by the game loop.
 void sdl_clear_rects(void);
 

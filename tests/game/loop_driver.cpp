@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/globals.h"
+#include "support/display.h"
+
 extern "C" {
 void __real_SDL_Delay(Uint32 ms);
 Uint32 __real_SDL_GetTicks(void);
@@ -12,6 +15,8 @@ int __real_SDL_WaitEvent(SDL_Event* event);
 void __wrap_SDL_Delay(Uint32 ms);
 Uint32 __wrap_SDL_GetTicks(void);
 int __wrap_SDL_WaitEvent(SDL_Event* event);
+void __real_SDL_UpdateRect(SDL_Surface* surface, Sint32 x, Sint32 y, Uint32 w, Uint32 h);
+void __wrap_SDL_UpdateRect(SDL_Surface* surface, Sint32 x, Sint32 y, Uint32 w, Uint32 h);
 }
 
 namespace {
@@ -27,6 +32,7 @@ const Script* script = nullptr;
 size_t next = 0;
 std::string problem;
 std::function<std::vector<SDL_Event>()> responder;  // answers screens that wait
+std::function<void()> each_pass;                     // told at every pass's wait
 
 int pending_events()
 {
@@ -99,6 +105,8 @@ void __wrap_SDL_Delay(Uint32 ms)
     }
     spins = 0;
     passes++;
+    if (each_pass)
+        each_pass();
     if (take_steps(false)) {
         idle = 0;
     } else if (++idle > IDLE_PASS_LIMIT) {
@@ -144,10 +152,21 @@ std::string drive(const Script& steps, const std::function<void()>& fn)
                   std::to_string(steps.size());
     script = nullptr;
     responder = nullptr;
+    each_pass = nullptr;
     return problem;
 }
 
 void drive_on_wait(std::function<std::vector<SDL_Event>()> answer) { responder = std::move(answer); }
+
+void drive_each_pass(std::function<void()> fn) { each_pass = std::move(fn); }
+
+// The whole-screen updates of level set-ups, questions and fades reach the display too.
+void __wrap_SDL_UpdateRect(SDL_Surface* surface, Sint32 x, Sint32 y, Uint32 w, Uint32 h)
+{
+    __real_SDL_UpdateRect(surface, x, y, w, h);
+    if (surface == screen)
+        display::take(x, y, (int)w, (int)h);
+}
 
 Uint32 drive_now() { return driving ? clock_ms : __real_SDL_GetTicks(); }
 void drive_advance(int ms) { clock_ms += (Uint32)ms; }

@@ -39,6 +39,10 @@ void drive_advance(int ms);
 // Passes the loop has made so far (calls of its 5 ms wait).
 int drive_passes();
 
+// For the next drive: called at every pass's wait, when the pass before has drawn and
+// flushed, before the script's steps are looked at.
+void drive_each_pass(std::function<void()> fn);
+
 // Events.
 SDL_Event key_down(int sym);
 SDL_Event key_up(int sym);

@@ -3,7 +3,9 @@
 #include "menu/manager.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 
 #include "core/globals.h"
 #include "shell/video.h"
+#include "support/display.h"
 
 namespace {
 
@@ -309,6 +312,116 @@ TEST_F(ManagerTest, LeftEntryFadesFromWhiteBackToYellow)
     EXPECT_TRUE(near_colour(pixel_at(play->x, play->y), kYellow));
     frame(1000);
     EXPECT_EQ(play->fade, 255);
+}
+
+// The same scripted passes of the menu loop drawn whole (every entry erased and drawn, as
+// the design's loop does) and by changes: the screens must agree after every pass, the
+// display copy must hold everything drawn, and passes that change nothing send nothing.
+class RefreshTest : public ManagerTest {
+protected:
+    void TearDown() override
+    {
+        display::unwatch();
+        ManagerTest::TearDown();
+    }
+
+    struct Pictures {
+        std::vector<uint64_t> screens;
+        std::string unsent;
+        int idle_sends = -1;  // flushes that sent something in the last, quiet passes
+    };
+
+    Pictures run(bool whole)
+    {
+        using Event = std::function<void()>;
+        std::vector<Event> script;
+        auto wait = [&script](int passes) { script.insert(script.end(), passes, Event()); };
+        wait(5);
+        script.push_back([this] { motion(quit->x, quit->y); });  // the highlight follows
+        wait(20);                                                // "Play" fading
+        script.push_back([this] { motion(quit->x + 5, quit->y); });
+        script.push_back([] { key_down(SDLK_UP); });
+        wait(10);
+        script.push_back([] { key_down(SDLK_RETURN); });  // into the options
+        wait(10);
+        script.push_back([] { key_down(SDLK_RIGHT); });   // "Difficulty: Hard"
+        wait(5);
+        script.push_back([] { key_down(SDLK_DOWN); });
+        script.push_back([] { key_down(SDLK_LEFT); });    // "Volume: 5"
+        script.push_back([this] { motion(back->x, back->y); });
+        wait(5);
+        script.push_back([] { button_up(1); });           // back to the main menu
+        wait(250);                                        // every fade ends
+        const size_t quiet = script.size();
+        for (int i = 0; i < 30; i++)                      // the pointer within the current entry
+            script.push_back([this, i] { motion(to_options->x - 10 + i % 20, to_options->y); });
+
+        Pictures pictures;
+        display::watch();
+        for (size_t i = 0; i < script.size(); i++) {
+            if (i == quiet)
+                display::sends();
+            if (whole)
+                M_Hd(menu_manager.current_menu);
+            if (script[i])
+                script[i]();
+            M_Upd(menu_manager.current_menu, 5);
+            if (whole)
+                M_Shw(menu_manager.current_menu);
+            else
+                M_Rfr(menu_manager.current_menu);
+            sdl_flush_rects();
+            pictures.screens.push_back(display::screen_hash());
+            std::string behind = display::differs_from_screen();
+            if (pictures.unsent.empty() && !behind.empty())
+                pictures.unsent = "after pass " + std::to_string(i) + ": " + behind;
+        }
+        pictures.idle_sends = display::sends();
+        display::unwatch();
+        return pictures;
+    }
+};
+
+TEST_F(RefreshTest, ChangeOnlyDrawingShowsWhatTheWholeRedrawShowsAfterEveryPass)
+{
+    Pictures whole = run(true);
+    EXPECT_EQ(whole.unsent, "");
+    EXPECT_EQ(Config.difficulty, 2);
+    EXPECT_EQ(Config.volume, 5);
+    // The same title screen again, from the start.
+    ManagerTest::TearDown();
+    ManagerTest::SetUp();
+    Pictures changes = run(false);
+    EXPECT_EQ(changes.unsent, "");
+    EXPECT_EQ(changes.idle_sends, 0) << "passes that change nothing send nothing";
+    ASSERT_EQ(changes.screens.size(), whole.screens.size());
+    for (size_t i = 0; i < whole.screens.size(); i++)
+        ASSERT_EQ(changes.screens[i], whole.screens[i]) << "the screens differ after pass " << i;
+}
+
+TEST_F(RefreshTest, NothingChangedQueuesNothing)
+{
+    M_Rfr(main_menu);  // MM_Shw drew the menu: nothing is left to draw
+    EXPECT_EQ(sdl_rect_count(), 0);
+    motion(quit->x, quit->y);
+    M_Rfr(main_menu);
+    EXPECT_EQ(sdl_rect_count(), 2) << "the entry that lost the highlight and the new one";
+    sdl_flush_rects();
+    M_Upd(main_menu, 1000);  // the fade has ended
+    M_Rfr(main_menu);
+    sdl_flush_rects();
+    M_Rfr(main_menu);
+    EXPECT_EQ(sdl_rect_count(), 0);
+
+    // Another menu in its place, then a caption as wide as before: drawn again.
+    menu_manager.current_menu = options;
+    M_Rfr(options);
+    EXPECT_GT(sdl_rect_count(), 0);
+    sdl_flush_rects();
+    Config.volume = 3;
+    M_Rfr(options);
+    EXPECT_EQ(sdl_rect_count(), 1);
+    sdl_flush_rects();
 }
 
 }  // namespace
