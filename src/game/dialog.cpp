@@ -231,7 +231,8 @@ static bool wait_play_anyway(void)
     memset(pressed, 0, sizeof(pressed));
     SDL_Event event;
     while (SDL_WaitEvent(&event)) {
-        int key = (int)event.key.keysym.sym;
+        bool is_key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+        int key = is_key ? (int)event.key.keysym.sym : -1;
         bool known = key >= 0 && key < SDLK_LAST;
         if (event.type == SDL_KEYDOWN && known)
             pressed[key] = 1;

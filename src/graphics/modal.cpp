@@ -49,7 +49,9 @@ void modal_wait_release(bool quit_ends)
                 return;
             continue;
         }
-        int key = (int)event.key.keysym.sym;
+        // Only key events carry a key: the union holds other fields for the rest.
+        bool is_key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+        int key = is_key ? (int)event.key.keysym.sym : -1;
         if (event.type == SDL_KEYDOWN && key >= 0 && key < SDLK_LAST)
             pressed[key] = 1;
         if (event.type == SDL_KEYUP && key >= 0 && key < SDLK_LAST && pressed[key])

@@ -35,9 +35,9 @@ grep -q "GTest" "$build/CMakeCache.txt" && fail "the play build looked for Googl
 paths=$(grep -o '\bbuild/[A-Za-z0-9._-]*' "$source_dir/README.md" | sort -u)
 [[ -n "$paths" ]] || fail "the README names no build/ path"
 for path in $paths; do
-  # The solver's benchmark needs Google Benchmark, a test package: as the README says,
-  # it is built only where that is installed.
-  if [[ $path == build/pellix-solve-bench ]] && grep -q "^benchmark_DIR:PATH=.*NOTFOUND" "$build/CMakeCache.txt"; then
+  # The benchmarks need Google Benchmark, a test package: as the README says, they are
+  # built only where that is installed.
+  if [[ $path == build/pellix-solve-bench || $path == build/pellix-bench ]] && grep -q "^benchmark_DIR:PATH=.*NOTFOUND" "$build/CMakeCache.txt"; then
     continue
   fi
   [[ -e "$work/$path" ]] || fail "README names $path, which scripts/play did not make"

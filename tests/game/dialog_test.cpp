@@ -72,6 +72,7 @@ TEST_F(DialogTest, TheDamagedSetQuestion)
         {{key_down(SDLK_F3), key_up(SDLK_F3)}, 1},
         {{key_down(SDLK_F4), key_up(SDLK_F4)}, 0},
         {{key_up(SDLK_RETURN), quit_event(), key_down(SDLK_y), key_up(SDLK_y)}, 1},
+        {{motion(200, 100), key_down(SDLK_n), key_up(SDLK_n)}, 0},
         {{key_down(SDLK_ESCAPE), key_up(SDLK_ESCAPE)}, 0},
         {{button_up(1, 5, 5)}, 1},
         {{button_up(3, 5, 5)}, 0},

@@ -197,6 +197,10 @@ SDL_Event motion(int x, int y)
     e.motion.type = SDL_MOUSEMOTION;
     e.motion.x = (Uint16)x;
     e.motion.y = (Uint16)y;
+    // A step as X reports one: in the event union it lies where a key event has its key,
+    // so code that reads a key from a motion event meets a value no key has.
+    e.motion.xrel = 3;
+    e.motion.yrel = -2;
     return e;
 }
 

@@ -126,6 +126,13 @@ protected:
             e.key.keysym.sym = (SDLKey)key;
         if (type == SDL_MOUSEBUTTONUP || type == SDL_MOUSEBUTTONDOWN)
             e.button.button = 1;
+        if (type == SDL_MOUSEMOTION) {
+            // A real motion: in the event union its steps lie where a key event has its key.
+            e.motion.x = 320;
+            e.motion.y = 240;
+            e.motion.xrel = 12;
+            e.motion.yrel = -7;
+        }
         SDL_PushEvent(&e);
     }
 
