@@ -186,7 +186,8 @@ TEST_F(SoundTest, MissingOrBrokenFileNamesTheFullPath)
 {
     audio_open();
     write_file(data.file("sounds/broken.wav"), "RIFF not really");
-    for (const char* name : {"alarm.wav", "broken.wav"}) {
+    write_file(data.file("sounds/empty.wav"), "");
+    for (const char* name : {"alarm.wav", "broken.wav", "empty.wav"}) {
         Mix_Chunk* chunk = nullptr;
         Captured c = capture([&] { chunk = sound_chunk_load(name); });
         EXPECT_EQ(chunk, nullptr);
