@@ -70,12 +70,16 @@ mkdir -p "$work/.config/korvex"
   done
 } >"$work/.config/korvex/pellix.conf"
 
-# Map sizes of every level, in file order: "chapter level map_w map_h".
+# Map sizes and limits of every level, in file order: "chapter level map_w map_h limit";
+# timed is 1 in a time-limited set.
 sizes=$(awk -F'[=;]' '
   /^<chapter>/ { c++; l = -1 }
   /^<level>/ { l++ }
+  /^limit=/ { limit = $2 }
   /^map_w=/ { w = $2 }
-  /^map_h=/ { print c - 1, l, w, $2 }' "$set_file")
+  /^map_h=/ { print c - 1, l, w, $2, limit }' "$set_file")
+timed=0
+grep -q '^limit=time;' "$set_file" && timed=1
 
 shot() { import -window root "$shots/$1.png" || fail "no screenshot $1"; }
 
@@ -107,11 +111,19 @@ sleep 1.5
 played=0
 while read -r chapter level _ steps; do
   [[ $chapter == \#* || -z $chapter ]] && continue
-  read -r w h < <(awk -v c="$chapter" -v l="$level" '$1 == c && $2 == l { print $3, $4 }' <<<"$sizes")
+  read -r w h limit < <(awk -v c="$chapter" -v l="$level" '$1 == c && $2 == l { print $3, $4, $5 }' <<<"$sizes")
   board_x=$(((640 - 32 * w - 200) / 2))
   board_y=$(((480 - 32 * h) / 2))
-  # Long enough for a leg across the whole map, twice for arrows and teleports.
-  rest=$(awk -v n=$((w > h ? w : h)) 'BEGIN { printf "%.2f", (n * 32 / 0.15 * 2 + 300) / 1000 }')
+  # Long enough for a leg across the whole map, twice for arrows and teleports; but in a
+  # timed set never so long that the steps (about 0.4 s of pointer and keys each) and a few
+  # seconds of set-up outrun the clock, which would restart the level under the script.
+  # A leg across the map once is the least: the clock of every shipped level allows it.
+  rest=$(awk -v n=$((w > h ? w : h)) -v steps="$(wc -w <<<"$steps")" -v limit="$limit" \
+    -v timed="$timed" 'BEGIN {
+      once = (n * 32 / 0.15 + 300) / 1000; rest = (n * 32 / 0.15 * 2 + 300) / 1000
+      if (timed) { budget = (limit + 1 - 4) / steps - 0.4; if (budget < rest) rest = budget }
+      if (rest < once) rest = once
+      printf "%.2f", rest }')
   by_keys=$((played % 2))
   for step in $steps; do
     xy=${step%[URDL]}
