@@ -18,6 +18,7 @@ enum {
     BANNER_VANISHING = 2,
     BANNER_DONE = 3,
     BANNER_Y = 10,
+    BANNER_MARGIN = 10,  // least room left and right of the banner in the board area
     INVISIBLE = 255,  // transparency level
 };
 
@@ -33,6 +34,9 @@ void banner_start(void)
                                  : NULL;
     snprintf(game.banner_text, sizeof(game.banner_text), "'%s' (Author: %s)",
              chapter ? chapter->name : "", chapter ? chapter->author : "");
+    // Long names are cut rather than run off the board area and over the panel.
+    canvas_fit_text(font_small, game.banner_text, sizeof(game.banner_text),
+                    screen_w - panel_w - 2 * BANNER_MARGIN);
     int w = font_small ? sfnt_text_width(font_small, game.banner_text) : 0;
     game.banner_rect.x = (Sint16)((screen_w - panel_w - w) / 2);
     game.banner_rect.y = BANNER_Y;

@@ -133,7 +133,11 @@ void panel_draw_static(void)
 
     if (!game.level_set)
         return;
-    write(font_small, dst, STATUS_X, LOWER_Y + 5, SFNT_HCENTER | SFNT_TOP, game.level_set->name);
+    // A set's name is its file name, which may be longer than the box is wide.
+    char name[sizeof(game.level_set->name)];
+    snprintf(name, sizeof(name), "%s", game.level_set->name);
+    canvas_fit_text(font_small, name, sizeof(name), STATUS_ERASE_W);
+    write(font_small, dst, STATUS_X, LOWER_Y + 5, SFNT_HCENTER | SFNT_TOP, name);
     draw_grid(dst);
 }
 

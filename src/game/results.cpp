@@ -17,9 +17,12 @@
 #include "shell/display.h"
 
 enum {
-    LABEL_X = 200,
-    NUMBER_X = screen_w - 200,     // right edge of the numbers
-    ERASE_X = screen_w - 280,      // erase area of a number
+    // The rows are 240 pixels wide, centred over the board area: centred on the whole
+    // screen their numbers and the box behind them ran into the panel's frame.
+    ROWS_W = 240,
+    LABEL_X = (screen_w - panel_w - ROWS_W) / 2,
+    NUMBER_X = LABEL_X + ROWS_W,   // right edge of the numbers
+    ERASE_X = NUMBER_X - 80,       // erase area of a number
     ERASE_W = 80,
     LEVEL_Y = 200,
     MOVE_Y = 220,

@@ -4,15 +4,20 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 #include "core/globals.h"
 #include "game/gamestate.h"
 #include "game/setup.h"
 #include "game_fixture.h"
+#include "graphics/surface.h"
 #include "leveldata/levelset.h"
+#include "play_fixture.h"
 #include "profiles/profile.h"
 #include "profiles/progress.h"
 #include "shell/config.h"
+#include "shell/resources.h"
 #include "support/testutil.h"
 
 namespace {
@@ -249,6 +254,228 @@ TEST_F(LoopTest, AQuitDuringALevelSetUpIsKept)
     EXPECT_FALSE(game.sel_active);
     EXPECT_EQ(game.level_id, 0);
     EXPECT_TRUE(file_exists(prfs));
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the 12 x 12 area of picture at (px, py) shows the strip's area at (ix, iy), where
+// the strip's black pixels are see-through.
+bool shows(SDL_Surface* picture, int px, int py, SDL_Surface* strip, int ix, int iy)
+{
+    for (int y = 0; y < 12; y++)
+        for (int x = 0; x < 12; x++) {
+            Uint32 src = pixel_at(strip, ix + x, iy + y);
+            if (src != 0 && src != pixel_at(picture, px + x, py + y))
+                return false;
+        }
+    return true;
+}
+
+bool same_picture(SDL_Surface* a, SDL_Surface* b)
+{
+    if (a->w != b->w || a->h != b->h || a->format->BitsPerPixel != b->format->BitsPerPixel)
+        return false;
+    for (int y = 0; y < a->h; y++)
+        if (memcmp((Uint8*)a->pixels + y * a->pitch, (Uint8*)b->pixels + y * b->pitch,
+                   (size_t)(a->w * a->format->BytesPerPixel)) != 0)
+            return false;
+    return true;
+}
+
+SDL_Surface* copy_of_screen()
+{
+    SDL_Surface* c = ssur_create(screen->w, screen->h, 0);
+    SDL_SetColorKey(c, 0, 0);
+    SDL_BlitSurface(screen, NULL, c, NULL);
+    return c;
+}
+
+// The lights of the Steps set's grid (two chapters of two levels), as "SOCX" for solved,
+// open, closed and current, chapter by chapter.
+std::string steps_lights()
+{
+    const int top = 290 + (175 - 2 * 12) / 2;
+    const struct {
+        char c;
+        int x;
+    } looks[] = {{'S', 0}, {'O', 12}, {'C', 24}, {'X', 36}};
+    std::string seen;
+    for (int i = 0; i < 2; i++)
+        for (int j = 0; j < 2; j++) {
+            char c = '?';
+            for (const auto& look : looks)
+                if (shows(game.background, 490 + 12 * j, top + 12 * i, img_lights, look.x, 0))
+                    c = look.c;
+            seen += c;
+        }
+    return seen;
+}
+
+// Every level set-up draws the panel from the record; the banner starts with the game and
+// again when the chapter changes, but neither a restart nor the next level of the same
+// chapter shows it again.
+TEST_F(LoopTest, SetUpDrawsThePanelAndStartsTheBannerOnAChapterChangeOnly)
+{
+    choose_set("Steps");
+    answer_results();
+    Script s;
+    s.push_back(check([] {
+        EXPECT_EQ(game.banner_state, 0);
+        EXPECT_STREQ(game.banner_text, "'First' (Author: Tests)");
+        EXPECT_EQ(steps_lights(), "XOCC");
+        // Level A's figure "01", 2 x 1, centred in the 130-pixel box at (475, 145).
+        EXPECT_TRUE(shows(game.background, 475 + 53, 145 + 59, img_figure, 0, 0));
+        EXPECT_TRUE(shows(game.background, 475 + 53 + 12, 145 + 59, img_figure, 0, 12));
+    }));
+    s.push_back(when([] { return game.banner_state == 3; }));
+    s.push_back(push({key_up(SDLK_r), key_up(SDLK_r)}));  // restart, yes
+    s.push_back(after_passes(2));
+    s.push_back(check([] { EXPECT_EQ(game.banner_state, 3) << "a restart shows no banner"; }));
+    solve_a_by_taps(s);
+    s.push_back(when([] { return game.level_id == 1; }));
+    s.push_back(check([] {
+        EXPECT_EQ(game.banner_state, 3) << "the same chapter goes on without a banner";
+        EXPECT_EQ(steps_lights(), "SXCC");
+    }));
+    s.push_back(tap_cell(1, 1));  // level B: 0 right
+    s.push_back(tap_cell(2, 1));
+    s.push_back(when([] { return game.chapter_id == 1; }));
+    s.push_back(check([] {
+        EXPECT_EQ(game.level_id, 0);
+        EXPECT_NE(game.banner_state, 3);
+        EXPECT_STREQ(game.banner_text, "'Second' (Author: Tests)");
+        EXPECT_EQ(steps_lights(), "SSXO");
+    }));
+    s.push_back(quit_game());
+    EXPECT_EQ(play(s), "");
+}
+
+// Tab saves the screen as the next free "snapshot_%i.bmp" of the current folder: the
+// numbers start at 0 and go past files that are there, which are never touched.
+TEST_F(LoopTest, TabSavesNumberedSnapshotsPastExistingFiles)
+{
+    struct Case {
+        std::vector<int> existing, written;
+    } cases[] = {{{}, {0, 1}}, {{0, 2}, {1, 3}}};
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    for (const Case& c : cases) {
+        TempDir dir;
+        auto name = [&dir](int n) { return dir.file("snapshot_" + std::to_string(n) + ".bmp"); };
+        for (int n : c.existing)
+            write_file(name(n), "keep");
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        choose_set("Steps");
+        game.snapshot_count = 0;  // as in a new run
+        Script s;
+        s.push_back(release(SDLK_TAB));
+        s.push_back(release(SDLK_TAB));
+        s.push_back(after_passes(1));
+        s.push_back(quit_game());
+        EXPECT_EQ(play(s), "");
+        ASSERT_EQ(chdir(cwd), 0);
+        for (int n : c.existing)
+            EXPECT_EQ(read_file(name(n)), "keep") << n;
+        for (int n : c.written) {
+            SDL_Surface* shot = SDL_LoadBMP(name(n).c_str());
+            ASSERT_NE(shot, nullptr) << "snapshot " << n;
+            EXPECT_EQ(shot->w, screen_w);
+            EXPECT_EQ(shot->h, screen_h);
+            SDL_FreeSurface(shot);
+        }
+        EXPECT_FALSE(file_exists(name(c.written.back() + 1)));
+    }
+}
+
+// 'f' in the game and F in the pause flip the setting and the mode; the game's picture
+// comes back unchanged, and the setting stays as the player left it after the game.
+TEST_F(LoopTest, FullScreenKeysFlipTheModeAndKeepThePicture)
+{
+    choose_set("Steps");
+    static SDL_Surface* before = nullptr;
+    Script s;
+    // Once the banner is gone nothing moves on a moves-limited level left alone.
+    s.push_back(when([] { return game.banner_state == 3; }));
+    s.push_back(check([] { before = copy_of_screen(); }));
+    s.push_back(release(SDLK_f));
+    s.push_back(after_passes(1));
+    s.push_back(check([] {
+        EXPECT_EQ(Config.fullscreen, 1);
+        EXPECT_NE(screen->flags & SDL_FULLSCREEN, 0u);
+        EXPECT_TRUE(same_picture(screen, before)) << "the picture is kept across the mode change";
+    }));
+    s.push_back(release(SDLK_p));
+    s.push_back(check([] {}));  // the pause is shown
+    s.push_back(push({key_up(SDLK_f)}));
+    s.push_back(check([] {
+        EXPECT_EQ(Config.fullscreen, 0);
+        EXPECT_EQ(screen->flags & SDL_FULLSCREEN, 0u);
+        EXPECT_EQ(pixel_at(screen, 5, 5), 0u) << "the pause is shown again on black";
+    }));
+    s.push_back(push({key_up(SDLK_p)}));
+    s.push_back(after_passes(1));
+    s.push_back(check([] { EXPECT_TRUE(same_picture(screen, before)) << "after the pause"; }));
+    s.push_back(release(SDLK_f));
+    s.push_back(after_passes(1));
+    s.push_back(quit_game());
+    EXPECT_EQ(play(s), "");
+    SDL_FreeSurface(before);
+    before = nullptr;
+    EXPECT_EQ(Config.fullscreen, 1) << "the last choice is the one the configuration keeps";
+    Config.fullscreen = 0;
+}
+
+// Input that waited through the solved handling, a fade and the set-up of the next level
+// is thrown away, except a request to close the window, which ends the game then.
+TEST_F(LoopTest, InputPendingAcrossASetUpIsDroppedButAQuitIsKept)
+{
+    for (bool with_quit : {false, true}) {
+        SCOPED_TRACE(with_quit ? "with a quit event" : "taps and keys only");
+        choose_set("Steps");
+        Config.dim_effect = 1;
+        Config.animations = 0;
+        Script s;
+        // Solved before: no burst and no results screen to read the events.
+        s.push_back(check([] { game.set_info->solved_flags[0] = 1; }));
+        solve_a_by_taps(s);
+        s.pop_back();
+        Step last;
+        last.make = [with_quit] {
+            // The last tap of level A, then more pointer motion than the leg has passes (the
+            // loop reads one event a pass), then a tap on level B's marble 0 and the key
+            // that would move it right: these wait in the queue when level A is solved.
+            std::vector<SDL_Event> events = {motion(cx(2), cy(1)), button_down(1, cx(2), cy(1)),
+                                             button_up(1, cx(2), cy(1))};
+            for (int i = 0; i < 80; i++)
+                events.push_back(motion(5, 5 + i % 2));
+            int bx, by;
+            game_board_origin(6, 4, &bx, &by);
+            int x = bx + cell_w + cell_w / 2, y = by + cell_h + cell_h / 2;
+            for (const SDL_Event& e : {motion(x, y), button_down(1, x, y), button_up(1, x, y),
+                                       key_up(SDLK_RIGHT)})
+                events.push_back(e);
+            if (with_quit)
+                events.push_back(quit_event());
+            return events;
+        };
+        s.push_back(last);
+        if (!with_quit) {
+            s.push_back(when([] { return game.level_id == 1; }));
+            s.push_back(after_passes(5));
+            s.push_back(check([] {
+                EXPECT_FALSE(game.sel_active);
+                EXPECT_EQ(game.level->map[1][1].marble, 0);
+            }));
+            s.push_back(quit_game());
+        }
+        remove(prfs.c_str());
+        EXPECT_EQ(play(s), "");
+        EXPECT_EQ(game.level_id, 1) << "the next level was set up";
+        EXPECT_EQ(quit_requested, with_quit ? 1 : 0);
+        EXPECT_TRUE(file_exists(prfs));
+    }
 }
 
 }  // namespace

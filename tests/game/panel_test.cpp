@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "game/banner.h"
 #include "game/board.h"
+#include "game/canvas.h"
 #include "game/gamestate.h"
 #include "game/particles.h"
 #include "graphics/font.h"
@@ -253,6 +254,45 @@ TEST_F(PanelTest, BannerFadesInHoldsThreeSecondsAndFadesOut)
 }
 
 // The queue after one pass of the loop's erase and draw phases, in their order.
+// Names longer than their room are cut and end in "...": the set's name inside the
+// panel's lower box, the banner inside the board area.
+TEST_F(PanelTest, LongNamesAreCutToTheirRoom)
+{
+    start_set(4, 5);
+    snprintf(set.name, sizeof(set.name), "A Long Named Set For Friends 01");
+    SDL_Surface* expected = copy_of(game.background);
+    panel_draw_static();
+    write(font_small, expected, 540, 295, SFNT_HCENTER | SFNT_TOP, "A Long Named Set F...");
+    EXPECT_TRUE(same_area(game.background, expected, 440, 295, 200, font_small->height));
+    SDL_FreeSurface(expected);
+    EXPECT_STREQ(set.name, "A Long Named Set For Friends 01") << "the set keeps its name";
+
+    snprintf(chapters[0].name, sizeof(chapters[0].name), "The Garden Of Forking Paths And Hedges");
+    snprintf(chapters[0].author, sizeof(chapters[0].author), "Somebody With A Long Name");
+    game.chapter_id = 0;
+    banner_start();
+    EXPECT_STREQ(game.banner_text, "'The Garden Of Forking Paths And Hedges' (Author:...");
+    EXPECT_GE(game.banner_rect.x, 10);
+    EXPECT_LE(game.banner_rect.x + game.banner_rect.w, 430);
+
+
+    // The 8-pixel font: the dots take 24 pixels of the room; a space before them goes too.
+    const struct {
+        const char* text;
+        int max_w;
+        const char* fitted;
+    } cases[] = {{"Meadow", 48, "Meadow"},
+                 {"Old Masonry Walls", 120, "Old Masonry..."},
+                 {"Old Masonry Walls", 111, "Old Masonr..."},
+                 {"Quarry", 23, ""}};
+    for (const auto& c : cases) {
+        char text[64];
+        snprintf(text, sizeof(text), "%s", c.text);
+        canvas_fit_text(font_small, text, sizeof(text), c.max_w);
+        EXPECT_STREQ(text, c.fitted) << c.text << " in " << c.max_w;
+    }
+}
+
 TEST_F(PanelTest, OneFrameQueuesExactlyTheRectanglesOfWhatMoves)
 {
     start_set(1, 1);

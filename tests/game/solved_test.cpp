@@ -255,13 +255,18 @@ TEST_F(SolvedTest, ResultsScreenDarkensTheBoardAndAQuitDoesNotEndIt)
     SDL_SetColorKey(expected, 0, 0);
     SDL_BlitSurface(game.background, NULL, expected, NULL);
     font_small->align = SFNT_LEFT | SFNT_TOP;
-    sfnt_write(font_small, expected, 200, 200, "Level Bonus:", 0);
-    sfnt_write(font_small, expected, 200, 220, "Move Bonus:", 0);
-    sfnt_write(font_small, expected, 200, 250, "Total Score:", 0);
+    // The rows stand centred over the board area, labels at x = 100 and numbers ending
+    // at x = 340, so that neither they nor the box behind them reach the panel.
+    sfnt_write(font_small, expected, 100, 200, "Level Bonus:", 0);
+    sfnt_write(font_small, expected, 100, 220, "Move Bonus:", 0);
+    sfnt_write(font_small, expected, 100, 250, "Total Score:", 0);
     for (int y = 195; y < 265; y++)
-        for (int x = 190; x < 355; x++)
+        for (int x = 90; x < 255; x++)
             ASSERT_EQ(pixel_at(screen, x, y), pixel_at(expected, x, y)) << x << "," << y;
     SDL_FreeSurface(expected);
+    for (int y = 186; y < 280; y++)
+        ASSERT_EQ(pixel_at(game.background, panel_x, y), pixel_at(game.background, panel_x, 100))
+            << "the box behind the rows reaches the panel at y " << y;
 }
 
 TEST_F(SolvedTest, ANumberQueuesTheRectangleLeftOfItsRightEdge)
