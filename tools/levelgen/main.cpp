@@ -38,44 +38,44 @@ std::vector<std::string> split_rows(const std::string& s)
 
 int run_gen(int argc, char** argv)
 {
-    GenSpec spec;
-    spec.figure = {"01"};
+    GenRequest request;
+    request.figure = {"01"};
     for (int i = 2; i + 1 < argc; i += 2) {
         std::string k = argv[i], v = argv[i + 1];
         if (k == "--size")
-            sscanf(v.c_str(), "%dx%d", &spec.w, &spec.h);
+            sscanf(v.c_str(), "%dx%d", &request.w, &request.h);
         else if (k == "--marbles")
-            spec.marbles = v;
+            request.marbles = v;
         else if (k == "--figure")
-            spec.figure = split_rows(v);
+            request.figure = split_rows(v);
         else if (k == "--specials")
-            spec.specials = v;
+            request.specials = v;
         else if (k == "--walls")
-            spec.walls = atof(v.c_str());
+            request.walls = atof(v.c_str());
         else if (k == "--seconds")
-            spec.seconds = atof(v.c_str());
+            request.seconds = atof(v.c_str());
         else if (k == "--max-states")
-            spec.max_states = strtoull(v.c_str(), nullptr, 10);
+            request.max_states = strtoull(v.c_str(), nullptr, 10);
         else if (k == "--max-charge")
-            spec.max_charge = atoi(v.c_str());
+            request.max_charge = atoi(v.c_str());
         else if (k == "--seed")
-            spec.seed = (uint32_t)strtoul(v.c_str(), nullptr, 10);
+            request.seed = (uint32_t)strtoul(v.c_str(), nullptr, 10);
         else {
             fprintf(stderr, "pellix-levelgen: unknown option %s\n%s", k.c_str(), usage);
             return 2;
         }
     }
-    if (spec.w < 4 || spec.w > MAP_MAX_W || spec.h < 4 || spec.h > MAP_MAX_H) {
+    if (request.w < 4 || request.w > MAP_MAX_W || request.h < 4 || request.h > MAP_MAX_H) {
         fprintf(stderr, "pellix-levelgen: map size out of range\n");
         return 2;
     }
-    GenResult r = mapgen_search(spec);
+    GenResult r = mapgen_search(request);
     if (!r.best.solved) {
         printf("# nothing found in %d maps\n", r.evaluations);
         return 1;
     }
     printf("# charge %d moves %zu rolled %d states %zu maps %d seed %u\n", r.best.charge,
-           r.best.steps.size(), r.best.rolled, r.best.states, r.evaluations, spec.seed);
+           r.best.steps.size(), r.best.rolled, r.best.states, r.evaluations, request.seed);
     printf("%s", levelio_block(r.level, 0).c_str());
     printf("# solution %s\n", explore_steps_text(r.best.steps).c_str());
     return 0;

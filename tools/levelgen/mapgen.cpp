@@ -24,27 +24,27 @@ char turn(char c, std::mt19937& rng)
 
 class Search {
 public:
-    explicit Search(const GenSpec& spec) : spec_(spec), rng_(spec.seed) {}
+    explicit Search(const GenRequest& request) : request_(request), rng_(request.seed) {}
 
     TextLevel random_map()
     {
         TextLevel t;
-        t.figure = spec_.figure;
-        t.map.assign(spec_.h, std::string(spec_.w, ' '));
-        for (int y = 0; y < spec_.h; y++)
-            for (int x = 0; x < spec_.w; x++) {
-                bool edge = x == 0 || y == 0 || x == spec_.w - 1 || y == spec_.h - 1;
-                bool corner = (x == 0 || x == spec_.w - 1) && (y == 0 || y == spec_.h - 1);
+        t.figure = request_.figure;
+        t.map.assign(request_.h, std::string(request_.w, ' '));
+        for (int y = 0; y < request_.h; y++)
+            for (int x = 0; x < request_.w; x++) {
+                bool edge = x == 0 || y == 0 || x == request_.w - 1 || y == request_.h - 1;
+                bool corner = (x == 0 || x == request_.w - 1) && (y == 0 || y == request_.h - 1);
                 if (corner)
                     t.map[y][x] = 'c';
                 else if (edge)
                     t.map[y][x] = 'a';
-                else if (chance(spec_.walls))
+                else if (chance(request_.walls))
                     t.map[y][x] = 'b';
             }
-        for (char c : spec_.specials)
+        for (char c : request_.specials)
             put_on_floor(&t, c);
-        for (char c : spec_.marbles)
+        for (char c : request_.marbles)
             put_on_floor(&t, c);
         return t;
     }
@@ -56,7 +56,7 @@ public:
         TextLevel t = from;
         int changes = 1 + (int)(rng_() % 2);
         for (int i = 0; i < changes; i++) {
-            int x = 1 + (int)(rng_() % (spec_.w - 2)), y = 1 + (int)(rng_() % (spec_.h - 2));
+            int x = 1 + (int)(rng_() % (request_.w - 2)), y = 1 + (int)(rng_() % (request_.h - 2));
             char& c = t.map[y][x];
             switch (rng_() % 4) {
             case 0:
@@ -85,7 +85,7 @@ public:
     Exploration evaluate(const TextLevel& t)
     {
         evaluations_++;
-        return explore_level(levelio_to_level(t), spec_.max_states);
+        return explore_level(levelio_to_level(t), request_.max_states);
     }
 
     int evaluations() const { return evaluations_; }
@@ -96,7 +96,7 @@ private:
     void put_on_floor(TextLevel* t, char c)
     {
         for (int tries = 0; tries < 1000; tries++) {
-            int x = 1 + (int)(rng_() % (spec_.w - 2)), y = 1 + (int)(rng_() % (spec_.h - 2));
+            int x = 1 + (int)(rng_() % (request_.w - 2)), y = 1 + (int)(rng_() % (request_.h - 2));
             if (t->map[y][x] == ' ' || (tries > 500 && t->map[y][x] == 'b')) {
                 t->map[y][x] = c;
                 return;
@@ -104,7 +104,7 @@ private:
         }
     }
 
-    const GenSpec& spec_;
+    const GenRequest& request_;
     std::mt19937 rng_;
     int evaluations_ = 0;
 };
@@ -121,9 +121,9 @@ bool better_or_equal(const Exploration& a, const Exploration& b, int max_charge)
 
 }  // namespace
 
-GenResult mapgen_search(const GenSpec& spec)
+GenResult mapgen_search(const GenRequest& request)
 {
-    Search search(spec);
+    Search search(request);
     GenResult result;
     auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] {
@@ -132,8 +132,8 @@ GenResult mapgen_search(const GenSpec& spec)
     TextLevel current;
     Exploration cur;
     int stale = 0;
-    while (elapsed() < spec.seconds) {
-        if (!cur.solved || cur.charge > spec.max_charge || stale > 400) {
+    while (elapsed() < request.seconds) {
+        if (!cur.solved || cur.charge > request.max_charge || stale > 400) {
             current = search.random_map();
             cur = search.evaluate(current);
             stale = 0;
@@ -141,14 +141,14 @@ GenResult mapgen_search(const GenSpec& spec)
         }
         TextLevel next = search.mutate(current);
         Exploration e = search.evaluate(next);
-        if (better_or_equal(e, cur, spec.max_charge)) {
+        if (better_or_equal(e, cur, request.max_charge)) {
             stale = e.charge > cur.charge ? 0 : stale + 1;
             current = next;
             cur = e;
         } else {
             stale++;
         }
-        if (cur.solved && !cur.gave_up && cur.charge <= spec.max_charge &&
+        if (cur.solved && !cur.gave_up && cur.charge <= request.max_charge &&
             (!result.best.solved || cur.charge > result.best.charge)) {
             result.best = cur;
             result.level = current;

@@ -10,7 +10,7 @@
 #include "explore.h"
 #include "levelio.h"
 
-struct GenSpec {
+struct GenRequest {
     int w = 9, h = 9;                  // map size, the wall ring included
     std::string marbles = "01";        // colour of every marble on the map
     std::vector<std::string> figure;   // figure rows
@@ -28,4 +28,4 @@ struct GenResult {
     int evaluations = 0;
 };
 
-GenResult mapgen_search(const GenSpec& spec);
+GenResult mapgen_search(const GenRequest& request);
