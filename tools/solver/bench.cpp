@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "frontend.h"
 #include "leveldata/catalogue.h"
 #include "leveldata/levelset.h"
 #include "lint.h"
@@ -189,8 +190,14 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
             threads = parse_threads(argv[++i]);
-        else if (strcmp(argv[i], "--memory") == 0 && i + 1 < argc)
-            bench_memory = strtoull(argv[++i], nullptr, 10);
+        else if (strcmp(argv[i], "--memory") == 0 && i + 1 < argc) {
+            // "4e9" would read as 4 bytes and send every search into bounded memory.
+            if (!parse_count(argv[++i], UINT64_MAX, &bench_memory) || bench_memory == 0) {
+                fprintf(stderr, "pellix-solve-bench: --memory needs a number of bytes from 1: %s\n",
+                        argv[i]);
+                return 2;
+            }
+        }
         else if (strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
             bench_seconds = atof(argv[++i]);
         else if (strcmp(argv[i], "--bfs") == 0)

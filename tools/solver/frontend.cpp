@@ -26,7 +26,7 @@ const char solver_usage[] =
     "half the memory available) goes on in that memory; one that runs past --seconds\n"
     "reports the lower bound it proved and exits 1.\n";
 
-static bool parse_count(const char* text, uint64_t max, uint64_t* value)
+bool parse_count(const char* text, uint64_t max, uint64_t* value)
 {
     if (!text || !*text || *text == '-' || *text == '+')
         return false;

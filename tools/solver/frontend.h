@@ -23,6 +23,9 @@ struct SolverCommand {
 // The usage text.
 extern const char solver_usage[];
 
+// A whole decimal number up to max, nothing before or after it (no sign, no exponent).
+bool parse_count(const char* text, uint64_t max, uint64_t* value);
+
 // Reads the arguments; false with *error set when they make no sense.
 bool solver_parse_args(int argc, char** argv, SolverCommand* command, std::string* error);
 
