@@ -57,8 +57,9 @@ fail() {
 # A display of our own: Xvfb picks a free number itself and writes it to us, so runs
 # side by side never share one. -noreset keeps it up when a client (xdotool's first
 # probe) disconnects; without it the game's own connection can land in the reset.
+# The desktop is 800 x 600 unless a size is given (e2e_xvfb 1920x1080).
 e2e_xvfb() {
-  Xvfb -displayfd 3 -noreset -screen 0 800x600x24 -nolisten tcp 3>"$work/display" \
+  Xvfb -displayfd 3 -noreset -screen 0 "${1:-800x600}x24" -nolisten tcp 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 100); do
