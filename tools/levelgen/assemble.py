@@ -23,6 +23,9 @@ MOVE_MARGIN = [0.5, 0.35, 0.25, 0.15, 0.1, 0.06, 0.05, 0.05, 0.05, 0.05]
 TIME_FACTOR = [2.0, 1.8, 1.6, 1.45, 1.3, 1.2, 1.15, 1.1, 1.1, 1.1]
 # and seconds to take in a new map before the first move, by chapter.
 READ_S = [30, 20, 15, 10, 10, 8, 6, 5, 5, 5]
+# and the seconds in which the clock shows red and the alarm sounds: a player at a
+# steady pace never hears it.
+ALARM_S = 30
 THINK_S = 2.0
 ROLL_MS_PER_CELL = 32 / 0.15
 
@@ -63,7 +66,7 @@ def limit_for(kind, chapter, charge, moves, rolled):
     if kind == "moves":
         return charge + max(1, int(round(charge * MOVE_MARGIN[chapter])))
     pace = THINK_S * moves + rolled * ROLL_MS_PER_CELL / 1000
-    return int(math.ceil(pace * TIME_FACTOR[chapter])) + READ_S[chapter]
+    return int(math.ceil(pace * TIME_FACTOR[chapter])) + READ_S[chapter] + ALARM_S
 
 
 def main():
