@@ -59,7 +59,7 @@ tap_quit 1 0 0 desktop_window_x1
 e2e_start --fullscreen
 [[ "$win_w x $win_h" == "1920 x 1080" ]] || fail "full screen is $win_w x $win_h"
 sleep 0.6
-e2e_shot desktop_full
+e2e_shot_display desktop_full
 [[ $(colour_at desktop_full 10 540) == "#000000" ]] || fail "full screen: no border at the left"
 [[ $(colour_at desktop_full 960 30) == "#000000" ]] || fail "full screen: no border at the top"
 [[ $(colour_at desktop_full 960 540) != "#000000" ]] || fail "full screen: no picture in the middle"

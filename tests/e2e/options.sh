@@ -80,7 +80,9 @@ e2e_geometry
 e2e_key Down Down Down Down Down Return  # New Game: "Back"
 e2e_key Down Down Return              # Main: "Options"
 e2e_key Up Up Return                   # Options, from the "Back" tapped last: "Graphics"
-e2e_key Up Up Return Down Return       # from "Back": "Fullscreen:" On, "Dim Effect:" On
+e2e_key Up Up Return                   # from "Back": "Fullscreen:" On, at once
+sleep 1                                # a new mode: keys sent while it is set can be lost
+e2e_key Down Return                    # "Dim Effect:" On
 e2e_shot graphics_last
 e2e_key Escape
 e2e_expect_farewell "Escape after the options"

@@ -207,13 +207,21 @@ e2e_point() {
   sleep 0.15
 }
 
-# The whole display as a PNG in the shots folder.
+# The game's window as a PNG in the shots folder, so that crops count from the window's
+# corner wherever the library placed it; the whole display before there is a window, or
+# when the window was replaced (a full-screen switch on some libraries).
 e2e_shot() {
+  [[ -n "$wid" ]] && import -window "$wid" "$shots/$1.png" 2>/dev/null && return 0
+  e2e_shot_display "$1"
+}
+
+# The whole display as a PNG in the shots folder.
+e2e_shot_display() {
   import -window root "$shots/$1.png" || fail "no screenshot $1"
 }
 
-# Number of pixels in which two screenshots differ, optionally inside a crop of the
-# window's top-left corner at the display's origin (WxH+X+Y).
+# Number of pixels in which two screenshots differ, optionally inside a crop (WxH+X+Y)
+# of the window.
 e2e_differ() {
   local a=$shots/$1.png b=$shots/$2.png
   [[ -n "${3:-}" ]] && { a+="[$3]"; b+="[$3]"; }
