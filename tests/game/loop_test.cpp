@@ -403,7 +403,8 @@ TEST_F(LoopTest, FullScreenKeysFlipTheModeAndKeepThePicture)
     s.push_back(after_passes(1));
     s.push_back(check([] {
         EXPECT_EQ(Config.fullscreen, 1);
-        EXPECT_NE(screen->flags & SDL_FULLSCREEN, 0u);
+        // The display's mode, not the picture's: scaled, the picture is a surface of its own.
+        EXPECT_NE(SDL_GetVideoSurface()->flags & SDL_FULLSCREEN, 0u);
         EXPECT_TRUE(same_picture(screen, before)) << "the picture is kept across the mode change";
     }));
     s.push_back(release(SDLK_p));
@@ -411,7 +412,7 @@ TEST_F(LoopTest, FullScreenKeysFlipTheModeAndKeepThePicture)
     s.push_back(push({key_up(SDLK_f)}));
     s.push_back(check([] {
         EXPECT_EQ(Config.fullscreen, 0);
-        EXPECT_EQ(screen->flags & SDL_FULLSCREEN, 0u);
+        EXPECT_EQ(SDL_GetVideoSurface()->flags & SDL_FULLSCREEN, 0u);
         EXPECT_EQ(pixel_at(screen, 5, 5), 0u) << "the pause is shown again on black";
     }));
     s.push_back(push({key_up(SDLK_p)}));
