@@ -40,8 +40,19 @@ e2e_init() {
   trap e2e_cleanup EXIT
 }
 
+# The game ends before its display does: SDL 2 under the compatibility library waits
+# for the window to go in a loop that never ends once the X server has gone.
 e2e_cleanup() {
-  [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null
+  if [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null; then
+    local state
+    for _ in $(seq 1 50); do
+      state=$(ps -o stat= -p "$game_pid" 2>/dev/null)
+      [[ -z $state || $state == Z* ]] && break  # gone, or ended and not yet reaped
+      sleep 0.1
+    done
+    kill -9 "$game_pid" 2>/dev/null
+    wait "$game_pid" 2>/dev/null
+  fi
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
