@@ -7,6 +7,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 
+source "$2/tests/e2e/lib/term.bash"
 fail() { echo "FAIL: $*"; for f in out err; do [[ -f "$work/$f" ]] && { echo "--- $f"; cat "$work/$f"; }; done; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "install failed"; }
@@ -68,18 +69,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 mkdir -p "$HOME"
 cd "$HOME"
-PATH=$prefix/bin:$PATH pellix >"$work/out" 2>"$work/err" &
-pid=$!
-for _ in $(seq 1 300); do
-  grep -q "^loading graphics sets" "$work/out" 2>/dev/null && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-# A quit request made while loading is dropped with the other events of the start-up.
-sleep 1
-kill -TERM "$pid" 2>/dev/null
-wait "$pid"
-rc=$?
+term_at_menu 30 env PATH="$prefix/bin:$PATH" pellix
 [[ $rc -eq 0 ]] || fail "installed game: exit code $rc"
 grep -qx "\.\.\.total of $levels" "$work/out" || fail "installed game did not find the installed level sets"
 tail -n 1 "$work/out" | grep -qx "Bye, bye!" || fail "installed game: no farewell"

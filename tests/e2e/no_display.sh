@@ -8,6 +8,7 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config SDL_AUDIODRIVER=dummy
 mkdir -p "$HOME"
 
+source "$2/tests/e2e/lib/term.bash"
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat -v "$work/out"; echo "--- stderr"; cat "$work/err"; exit 1; }
 
 # run_without_display EXPECTED_REASON [VAR=VALUE...]: the display variables and the
@@ -38,18 +39,7 @@ if [[ ! -e /tmp/.X11-unix/X${dead#:} ]]; then
 fi
 
 # Asking for a driver by name is the player's choice, display or not.
-env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy "$game" >"$work/out" 2>"$work/err" &
-pid=$!
-for _ in $(seq 1 300); do
-  grep -q "loading graphics sets" "$work/out" 2>/dev/null && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-# A quit request made while loading is dropped with the other events of the start-up.
-sleep 1
-kill -TERM "$pid" 2>/dev/null
-wait "$pid"
-rc=$?
+term_at_menu 30 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy "$game"
 [[ $rc -eq 0 ]] || fail "dummy driver: exit code $rc"
 tail -n 1 "$work/out" | grep -qx "Bye, bye!" || fail "dummy driver: no farewell"
 echo "no-display ok"

@@ -11,21 +11,12 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 mkdir -p "$HOME"
 build=$work/build
 
+source "$2/tests/e2e/lib/term.bash"
 fail() { echo "FAIL: $*"; echo "--- stdout"; tail -n 40 "$work/out"; echo "--- stderr"; tail -n 40 "$work/err"; exit 1; }
 
-PELLIX_BUILD=$build PELLIX_JOBS=${PELLIX_JOBS:-4} "$source_dir/scripts/play" >"$work/out" 2>"$work/err" &
-pid=$!
-for _ in $(seq 1 5400); do
-  grep -q "^loading graphics sets" "$work/out" 2>/dev/null && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
+# The build comes first: up to nine minutes before the game starts.
+term_at_menu 540 env PELLIX_BUILD="$build" PELLIX_JOBS="${PELLIX_JOBS:-4}" "$source_dir/scripts/play"
 grep -q "^loading graphics sets" "$work/out" || fail "the game did not start"
-# A quit request made while loading is dropped with the other events of the start-up.
-sleep 1
-kill -TERM "$pid" 2>/dev/null
-wait "$pid"
-rc=$?
 [[ $rc -eq 0 ]] || fail "exit code $rc"
 tail -n 1 "$work/out" | grep -qx "Bye, bye!" || fail "no farewell"
 

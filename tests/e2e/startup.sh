@@ -5,6 +5,7 @@ set -uo pipefail
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$2/tests/e2e/lib/install.bash"
+source "$2/tests/e2e/lib/term.bash"
 game=$(pellix_install "$work/game" "$1" "$2" "$3")
 export HOME=$work XDG_CONFIG_HOME=$work/.config
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -14,19 +15,7 @@ prfs=$work/.config/korvex/pellix.prfs
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$work/out"; echo "--- stderr"; cat "$work/err"; exit 1; }
 
 # Starts the game, waits until the start-up has reached the menu loop, then sends SIGTERM.
-run_and_term() {
-  "$game" >"$work/out" 2>"$work/err" &
-  pid=$!
-  for _ in $(seq 1 300); do
-    grep -q "loading graphics sets" "$work/out" 2>/dev/null && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  sleep 1
-  kill -TERM "$pid" 2>/dev/null
-  wait "$pid"
-  rc=$?
-}
+run_and_term() { term_at_menu 30 "$game"; }
 
 # Each pattern must match a later line of the file than the one before it.
 in_order() {
