@@ -61,8 +61,8 @@ TEST_P(HandLevels, AStarAndBfsFindTheHandOptimum)
 {
     const HandCase& c = GetParam();
     Level lv = solver_level(c.map, c.fig);
-    // A* on one thread and on several (swapping their states after every expansion, so
-    // that each total takes many rounds), and the baseline.
+    // A* on one thread and on several (sending their states on after every expansion,
+    // so that each total takes many batches), and the baseline.
     for (int run = 0; run < 3; run++) {
         SCOPED_TRACE(run == 0 ? "astar" : run == 1 ? "astar, 4 threads" : "bfs");
         SolveOptions o;
@@ -225,7 +225,7 @@ TEST(Search, AStarAgreesWithBfsOnRandomLevels)
         }
         EXPECT_LE(a.expanded, b.expanded);
         // Spread over threads, each owning its share of the states, A* proves the same
-        // optimum, also when the threads swap their states many times within one total.
+        // optimum, also when the threads send each other many batches within one total.
         for (int threads : {2, 3}) {
             SolveOptions spread;
             spread.threads = threads;
