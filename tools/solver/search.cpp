@@ -94,13 +94,28 @@ private:
 // A thread's open states, one list per segment of its store: a segment that grows
 // rewrites only its own queued ids, and states are expanded a segment at a time, whose
 // slots then stay in the caches.
+//
+// States a move or two from the figure by their estimate come first, in one list of their
+// own: all of a total must be expanded before the next, but in the last total the sooner
+// a solution turns up the sooner the search ends.
 class SegmentedOpen {
 public:
-    void push(size_t f, uint32_t id) { list_[segment(id)].push(f, id); }
+    // h: the estimate the total was made with.
+    void push(size_t f, int h, uint32_t id)
+    {
+        if (h < NEAR)
+            near_.push(f * NEAR + (size_t)h, id);
+        else
+            list_[segment(id)].push(f, id);
+    }
 
-    // An id queued at f, from the segment the last one came from while it has any.
+    // An id queued at f: a near one, else from the segment the last one came from while it
+    // has any.
     bool pop(size_t f, uint32_t* id)
     {
+        for (int h = 0; h < NEAR; h++)
+            if (near_.pop(f * NEAR + (size_t)h, id))
+                return true;
         for (int tried = 0; tried < StateStore::SEGMENTS; tried++) {
             if (list_[cursor_].pop(f, id))
                 return true;
@@ -110,15 +125,26 @@ public:
     }
     bool peek(size_t f, size_t ahead, uint32_t* id) const
     {
+        for (int h = 0; h < NEAR; h++)
+            if (!near_.empty(f * NEAR + (size_t)h))
+                return near_.peek(f * NEAR + (size_t)h, ahead, id);
         return list_[cursor_].peek(f, ahead, id);
     }
     template <class F>
     void remap(int seg, F moved)
     {
         list_[seg].remap(moved);
+        near_.remap([&](uint32_t* ids, size_t n) {
+            for (size_t i = 0; i < n; i++)
+                if (segment(ids[i]) == seg)
+                    moved(&ids[i], 1);
+        });
     }
     bool empty(size_t f) const
     {
+        for (int h = 0; h < NEAR; h++)
+            if (!near_.empty(f * NEAR + (size_t)h))
+                return false;
         for (const OpenList& l : list_)
             if (!l.empty(f))
                 return false;
@@ -128,8 +154,11 @@ public:
     size_t lowest(size_t f) const
     {
         size_t low = SIZE_MAX;
+        size_t v = near_.lowest(f * NEAR);
+        if (v < near_.limit())
+            low = v / NEAR;
         for (const OpenList& l : list_) {
-            size_t v = l.lowest(f);
+            v = l.lowest(f);
             if (v < l.limit())
                 low = std::min(low, v);
         }
@@ -137,15 +166,17 @@ public:
     }
     size_t bytes() const
     {
-        size_t n = 0;
+        size_t n = near_.bytes();
         for (const OpenList& l : list_)
             n += l.bytes();
         return n;
     }
 
 private:
+    enum { NEAR = 4 };
     static int segment(uint32_t id) { return (int)((id & ID_BITS) >> StateStore::SEGMENT_SHIFT); }
     OpenList list_[StateStore::SEGMENTS];
+    OpenList near_;  // per total and estimate below NEAR
     int cursor_ = 0;
 };
 
@@ -169,8 +200,9 @@ public:
         std::vector<uint8_t> bytes;
         size_t used = 0;
     };
-    // Batches sent to this thread, taken in whole.
-    struct Inbox {
+    // Batches sent to this thread, taken in whole; on lines of its own, as the senders
+    // write there.
+    struct alignas(64) Inbox {
         std::mutex lock;
         std::vector<Mail> batches;
         std::atomic<int> waiting{0};
@@ -409,7 +441,7 @@ bool Worker::expand(size_t f)
             int f_strong = g + at_least_one(base_.strong);
             if (!strong_done && (size_t)f_strong > f) {
                 if (base_.strong < Heuristic::INF && !beyond(f_strong))
-                    open.push((size_t)f_strong, id | STRONG_DONE);
+                    open.push((size_t)f_strong, f_strong - g, id | STRONG_DONE);
                 continue;
             }
         }
@@ -503,7 +535,7 @@ void Worker::take(const Mail& mail)
                 if ((old & CLOSED) || data_g(old) <= g)
                     continue;
                 store.set_data((uint32_t)found, open_data(g));
-                open.push(f16, (uint32_t)found);
+                open.push(f16, f16 - g, (uint32_t)found);
                 continue;
             }
             int64_t nid = insert(e, h, g);
@@ -512,7 +544,7 @@ void Worker::take(const Mail& mail)
                 s_.note_dropped(f16);
                 continue;
             }
-            open.push(f16, (uint32_t)nid);
+            open.push(f16, f16 - g, (uint32_t)nid);
         }
     }
 }
@@ -754,7 +786,7 @@ SolveResult Search::run()
         r.seconds = since(t0_);
         return r;
     }
-    first.open.push((size_t)h0, (uint32_t)start_id);
+    first.open.push((size_t)h0, h0, (uint32_t)start_id);
     f_ = reached_ = (size_t)h0;
     busy_.store((int)workers_.size());
     if (options_.bound >= 0 && f_ > (size_t)options_.bound) {
