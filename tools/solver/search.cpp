@@ -493,7 +493,8 @@ bool Worker::expand(size_t f)
                 if (mail.used + entry + KEY_SLACK > mail.bytes.size())
                     mail.bytes.resize(std::max<size_t>(4096, mail.bytes.size() * 2));
                 uint8_t* e = &mail.bytes[mail.used];
-                memcpy(e, packed_.data(), (size_t)plen);
+                for (int i = 0; i < plen; i += 8)  // a word at a time, into the slack
+                    memcpy(e + i, packed_.data() + i, 8);
                 e[plen] = (uint8_t)g2;
                 uint16_t f16 = (uint16_t)std::min(f2, 0xffff);
                 memcpy(e + plen + 1, &f16, 2);
