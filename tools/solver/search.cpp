@@ -100,6 +100,8 @@ private:
 // a solution turns up the sooner the search ends.
 class SegmentedOpen {
 public:
+    explicit SegmentedOpen(int segments) : segments_(segments) {}
+
     // h: the estimate the total was made with.
     void push(size_t f, int h, uint32_t id)
     {
@@ -116,10 +118,10 @@ public:
         for (int h = 0; h < NEAR; h++)
             if (near_.pop(f * NEAR + (size_t)h, id))
                 return true;
-        for (int tried = 0; tried < StateStore::SEGMENTS; tried++) {
+        for (int tried = 0; tried < segments_; tried++) {
             if (list_[cursor_].pop(f, id))
                 return true;
-            cursor_ = (cursor_ + 1) % StateStore::SEGMENTS;
+            cursor_ = (cursor_ + 1) % segments_;
         }
         return false;
     }
@@ -177,6 +179,7 @@ private:
     static int segment(uint32_t id) { return (int)((id & ID_BITS) >> StateStore::SEGMENT_SHIFT); }
     OpenList list_[StateStore::SEGMENTS];
     OpenList near_;  // per total and estimate below NEAR
+    int segments_;   // of the store
     int cursor_ = 0;
 };
 
@@ -337,8 +340,22 @@ private:
     std::unique_ptr<Barrier> barrier_;
 };
 
+// Sixteen segments in all, however many threads share them: a thread's segments are then
+// large enough for huge pages, whose fewer misses in the address translation are worth
+// more than the smaller copies of more segments.
+static int segments_per_thread(size_t threads)
+{
+    int n = StateStore::SEGMENTS;
+    while (n > 1 && (size_t)n * threads > StateStore::SEGMENTS)
+        n /= 2;
+    return n;
+}
+
 Worker::Worker(Search* search, int index)
-    : store(search->packed_len_, search->quota_, search->memory_ / 2),
+    : store(search->packed_len_, search->quota_, search->memory_ / 2,
+            segments_per_thread((size_t)std::max(1, search->options_.threads)),
+            (double)index / std::max(1, search->options_.threads)),
+      open(store.segments()),
       out((size_t)std::max(1, search->options_.threads)),
       s_(*search),
       index_(index),

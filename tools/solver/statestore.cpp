@@ -96,15 +96,26 @@ void PageBuffer::swap(PageBuffer& other) noexcept
 enum { FIRST_SLOTS = 1 << 10 };
 static uint64_t room_of(uint64_t slots) { return slots / 8 * 7; }
 
-StateStore::StateStore(int key_len, uint64_t max_states, uint64_t max_bytes)
-    : key_len_(key_len), slot_len_(key_len + 1), max_states_(max_states), max_bytes_(max_bytes)
+StateStore::StateStore(int key_len, uint64_t max_states, uint64_t max_bytes, int segments,
+                       double stagger)
+    : key_len_(key_len),
+      slot_len_(key_len + 1),
+      segments_(segments),
+      max_states_(max_states),
+      max_bytes_(max_bytes)
 {
-    // Each segment's share of the bytes, in slots (a few at the least).
-    uint64_t share = max_bytes / SEGMENTS;
+    while (segments_ > 1 && (segments_ > SEGMENTS || (segments_ & (segments_ - 1))))
+        segments_--;
+    segments_ = std::max(1, segments_);
+    stagger = std::min(std::max(stagger, 0.0), 1.0);
+    // Each segment's share of the bytes, in slots (a few at the least). Fewer segments
+    // start larger, so that the store does.
+    uint64_t share = max_bytes / (uint64_t)segments_;
     share = share > KEY_SLACK ? (share - KEY_SLACK) / (uint64_t)slot_len_ : 0;
-    for (int i = 0; i < SEGMENTS; i++) {
+    uint64_t first = (uint64_t)FIRST_SLOTS * SEGMENTS / (uint64_t)segments_;
+    for (int i = 0; i < segments_; i++) {
         Segment& s = seg_[i];
-        uint64_t slots = FIRST_SLOTS + (uint64_t)i * FIRST_SLOTS / 4 / SEGMENTS;
+        uint64_t slots = first + (uint64_t)(((double)i + stagger) * (double)first / 4 / segments_);
         slots = std::max<uint64_t>(8, std::min(slots, share));
         PageBuffer b(slots * (uint64_t)slot_len_ + KEY_SLACK);
         if (!b.data())

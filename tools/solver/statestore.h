@@ -50,8 +50,13 @@ public:
 
     // key_len: bytes of a key, the same for every state of one level; at most
     // max_states states are stored. The segments start smaller when max_bytes is too
-    // small for their usual start.
-    StateStore(int key_len, uint64_t max_states, uint64_t max_bytes = UINT64_MAX);
+    // small for their usual start. segments: how many, a power of two up to SEGMENTS;
+    // one of several stores of a search takes fewer, so that each is large enough for
+    // huge pages. stagger, from 0 to 1: where this store's first sizes lie among the
+    // others', so that the segments of all of them grow at different times.
+    StateStore(int key_len, uint64_t max_states, uint64_t max_bytes = UINT64_MAX,
+               int segments = SEGMENTS, double stagger = 0);
+    int segments() const { return segments_; }
 
     uint64_t hash(const uint8_t* key) const { return state_hash(key, key_len_); }
 
@@ -108,7 +113,7 @@ private:
     };
     // The segment from the hash's low bits, the slot from its high bits, so that the two
     // do not depend on each other.
-    static int segment_of(uint64_t hash) { return (int)(hash & (SEGMENTS - 1)); }
+    int segment_of(uint64_t hash) const { return (int)(hash & (uint64_t)(segments_ - 1)); }
     static uint64_t home(uint64_t hash, uint64_t n)
     {
         return (uint64_t)(((unsigned __int128)hash * n) >> 64);
@@ -122,6 +127,7 @@ private:
 
     int key_len_;
     int slot_len_;
+    int segments_;
     uint64_t max_states_;
     uint64_t max_bytes_ = UINT64_MAX;
     uint64_t count_ = 0;
