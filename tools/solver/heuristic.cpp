@@ -250,39 +250,42 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
             best = std::min(best, cost(0, i));
         return best;
     }
-    if (k == 2) {
-        int32_t best = 2 * FAR_TERM;
-        for (int i = 0; i < m; i++)
-            for (int i2 = 0; i2 < m; i2++)
-                if (i != i2)
-                    best = std::min(best, cost(0, i) + cost(1, i2));
-        return best;
-    }
-    if (k == 3 && m <= 8) {
-        // Every ordered triple of a few marbles is cheaper to try than the general method.
-        int32_t c[3][8];
-        for (int j = 0; j < 3; j++)
-            for (int i = 0; i < m; i++)
-                c[j][i] = cost(j, i);
-        // The third place takes the cheapest of its three nearest marbles that the other
-        // two left: every pair, then no search for the third.
-        int near3[3] = {-1, -1, -1};
-        for (int i = 0; i < m; i++) {
-            int at = i;
-            for (int r = 0; r < 3 && at >= 0; r++)
-                if (near3[r] < 0 || c[2][at] < c[2][near3[r]])
-                    std::swap(at, near3[r]);
+    if (k <= 3) {
+        // Some cheapest fill gives every place one of its k nearest marbles (the others
+        // take fewer than k of them): for the first places try those, and the last takes
+        // the nearest of its own that they left.
+        int at[3][3];
+        int32_t c[3][3];
+        for (int j = 0; j < k; j++) {
+            for (int r = 0; r < k; r++)
+                at[j][r] = -1, c[j][r] = 2 * FAR_TERM;
+            for (int i = 0; i < m; i++) {
+                int32_t v = cost(j, i);
+                int a = i;
+                for (int r = 0; r < k && a >= 0; r++)
+                    if (at[j][r] < 0 || v < c[j][r]) {
+                        std::swap(a, at[j][r]);
+                        std::swap(v, c[j][r]);
+                    }
+            }
         }
         int32_t best = 3 * FAR_TERM;
-        for (int a = 0; a < m; a++)
-            for (int b = 0; b < m; b++) {
+        if (k == 2) {
+            for (int ra = 0; ra < 2; ra++) {
+                int rb = at[1][0] == at[0][ra] ? 1 : 0;
+                best = std::min(best, c[0][ra] + c[1][rb]);
+            }
+            return best;
+        }
+        for (int ra = 0; ra < 3; ra++)
+            for (int rb = 0; rb < 3; rb++) {
+                int a = at[0][ra], b = at[1][rb];
                 if (b == a)
                     continue;
                 int r = 0;
-                while (near3[r] == a || near3[r] == b)
+                while (at[2][r] == a || at[2][r] == b)
                     r++;
-                if (near3[r] >= 0)
-                    best = std::min(best, c[0][a] + c[1][b] + c[2][near3[r]]);
+                best = std::min(best, c[0][ra] + c[1][rb] + c[2][r]);
             }
         return best;
     }
@@ -357,16 +360,6 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
             total += (uint32_t)assignment(g, p, key);
         return total;
     };
-    if (enough >= 0) {
-        // The placement the weak estimate likes best often proves enough alone.
-        size_t p0 = 0;
-        for (size_t p = 1; p < n; p++)
-            if (weak[p] < weak[p0])
-                p0 = p;
-        uint32_t v = exact_at(p0, 2 * FAR_TERM * (uint32_t)groups_.size());
-        if ((int64_t)v <= (int64_t)enough)
-            return (int)v;
-    }
     // A tighter filter first, every placement at once: per colour, the larger of the
     // marbles' nearest places and the places' nearest marbles. The assignment is no
     // smaller than either.
