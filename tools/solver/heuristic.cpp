@@ -10,6 +10,20 @@
 
 enum { FAR = 255 };  // a distance table's "out of reach"
 
+// Eight terms side by side, for the loops the compiler does not vectorise by itself: one
+// SSE2 register on x86-64, plain code elsewhere.
+typedef int16_t V8 __attribute__((vector_size(16)));
+typedef int32_t V8w __attribute__((vector_size(32)));
+static V8 load8(const int16_t* p)
+{
+    V8 v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+static void store8(int16_t* p, V8 v) { memcpy(p, &v, sizeof v); }
+static V8 min8(V8 a, V8 b) { return a < b ? a : b; }
+static V8 max8(V8 a, V8 b) { return a < b ? b : a; }
+
 // Relaxed graph nodes: a marble resting on a cell, or starting a leg from it in a dir.
 static int rest_node(int cell) { return cell; }
 static int leg_node(int cell, int dir) { return RB_CELLS + cell * 4 + dir; }
@@ -230,7 +244,7 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
     part_.resize(stride_);
     tight_.resize(stride_);
     weak_place_.resize(stride_);
-    nearest_.resize((most_places_ + 1) * stride_);
+    side_.resize(stride_);
 }
 
 int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
@@ -338,16 +352,6 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
     return -v[0];
 }
 
-// acc = min(acc, c), every placement at once. Kept out of line: inlined, the compiler
-// turns the loops around it inside out, and the minimum over marbles is then done one
-// placement at a time.
-__attribute__((noinline)) static void min_into(int16_t* __restrict acc,
-                                               const int16_t* __restrict c, size_t n)
-{
-    for (size_t p = 0; p < n; p++)
-        acc[p] = acc[p] < c[p] ? acc[p] : c[p];
-}
-
 int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
                          const std::vector<std::vector<uint32_t>>* parts, int enough) const
 {
@@ -365,39 +369,45 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
     // smaller than either.
     uint32_t* tight = tight_.data();
     std::fill(tight, tight + stride_, 0u);
-    int16_t near[MAX_STRIDE];
     for (size_t g = 0; g < groups_.size(); g++) {
         const Group& gr = groups_[g];
-        uint32_t* mine = part_.data();
-        if (exact(g)) {
-            std::fill(mine, mine + stride_, 0u);
-            for (int s = gr.first; s < gr.first + gr.count; s++) {
-                const int16_t* c = costs(g, key[s]);
-                for (size_t p = 0; p < stride_; p++)
-                    mine[p] += (uint32_t)c[p];
-            }
-        } else if (parts && !(*parts)[g].empty()) {
-            mine = const_cast<uint32_t*>((*parts)[g].data());  // add_up's, read only
-        } else {
-            nearest_terms(g, key, mine);
-        }
-        if (gr.places >= 2) {
-            uint32_t* __restrict side = weak_place_.data();
-            std::fill(side, side + stride_, 0u);
-            for (int k : group_place_[g]) {
-                std::fill(near, near + stride_, (int16_t)FAR_TERM);
-                for (int s = gr.first; s < gr.first + gr.count; s++)
-                    min_into(near, &place_cost_[((size_t)k * RB_CELLS + key[s]) * stride_],
-                             stride_);
-                for (size_t p = 0; p < stride_; p++)
-                    side[p] += (uint32_t)near[p];
-            }
+        const uint32_t* mine = part_.data();
+        if (parts && !(*parts)[g].empty())
+            mine = (*parts)[g].data();  // add_up's
+        else if (exact(g))
+            exact_terms(g, key, part_.data());
+        else
+            nearest_terms(g, key, part_.data());
+        if (gr.places < 2) {
             for (size_t p = 0; p < stride_; p++)
-                tight[p] += std::max(mine[p], side[p]);
+                tight[p] += mine[p];
             continue;
         }
+        // 16 placements at a time, so that each place's nearest marble stays in
+        // registers while the marbles go by. Out of reach counts half FAR_TERM, and the
+        // sum stops at FAR_TERM, so that 16 bits hold it (both still lower bounds).
+        const V8 far = (int16_t)FAR_TERM - V8{}, half = (int16_t)(FAR_TERM / 2) - V8{};
+        const int* place = group_place_[g].data();
+        const size_t places = group_place_[g].size();
+        int16_t* side = side_.data();
+        for (size_t b = 0; b < stride_; b += 16) {
+            V8 total0 = V8{}, total1 = V8{};
+            for (size_t j = 0; j < places; j++) {
+                const int16_t* row = &place_cost_[(size_t)place[j] * RB_CELLS * stride_ + b];
+                V8 near0 = far, near1 = far;
+                for (int s = gr.first; s < gr.first + gr.count; s++) {
+                    const int16_t* c = row + (size_t)key[s] * stride_;
+                    near0 = min8(near0, load8(c));
+                    near1 = min8(near1, load8(c + 8));
+                }
+                total0 = min8(total0 + min8(near0, half), far);
+                total1 = min8(total1 + min8(near1, half), far);
+            }
+            store8(side + b, total0);
+            store8(side + b + 8, total1);
+        }
         for (size_t p = 0; p < stride_; p++)
-            tight[p] += mine[p];
+            tight[p] += std::max(mine[p], (uint32_t)side[p]);
     }
     // The placement with the smallest filter first: its assignment is usually the best,
     // and every placement whose filter is no smaller is passed over.
@@ -420,32 +430,44 @@ void Heuristic::nearest_terms(size_t g, const uint8_t* key, uint32_t* part, int1
     const Group& gr = groups_[g];
     size_t k = (size_t)gr.places;
     size_t rows = next ? k + 1 : k;  // the (k+1)-th too when asked for
-    int16_t* best = nearest_.data();  // row j: the (j+1)-th smallest term so far
-    std::fill(best, best + rows * stride_, (int16_t)FAR_TERM);
-    int16_t v[MAX_STRIDE];
-    // Each marble's terms go through the rows like a card through a sorted hand, every
-    // placement at once.
-    for (int s = gr.first; s < gr.first + gr.count; s++) {
-        const int16_t* c = costs(g, key[s]);
-        std::copy(c, c + stride_, v);
-        for (size_t j = 0; j < rows; j++) {
-            int16_t* __restrict row = best + j * stride_;
-            int16_t* __restrict card = v;
-            for (size_t p = 0; p < stride_; p++) {
-                int16_t a = row[p], b = card[p];
-                row[p] = a < b ? a : b;
-                card[p] = a < b ? b : a;
+    V8 best[RB_FIG_MAX + 1][2];      // row j: the (j+1)-th smallest term so far
+    const V8 far = (int16_t)FAR_TERM - V8{};
+    // Each marble's terms go through the rows like a card through a sorted hand, 16
+    // placements at a time (two cards, for two chains at once); the t-th marble finds
+    // the rows past t still empty.
+    for (size_t b = 0; b < stride_; b += 16) {
+        for (size_t j = 0; j < rows; j++)
+            best[j][0] = best[j][1] = far;
+        for (int t = 0; t < gr.count; t++) {
+            const int16_t* c = costs(g, key[gr.first + t]) + b;
+            V8 card0 = load8(c), card1 = load8(c + 8);
+            size_t upto = std::min(rows, (size_t)t + 1);
+            for (size_t j = 0; j < upto; j++) {
+                V8 row0 = best[j][0], row1 = best[j][1];
+                best[j][0] = min8(row0, card0);
+                best[j][1] = min8(row1, card1);
+                card0 = max8(row0, card0);
+                card1 = max8(row1, card1);
             }
         }
+        V8w total0 = V8w{}, total1 = V8w{};
+        for (size_t j = 0; j < k; j++) {
+            total0 += __builtin_convertvector(best[j][0], V8w);
+            total1 += __builtin_convertvector(best[j][1], V8w);
+        }
+        for (size_t l = 0; l < 8; l++) {
+            part[b + l] = (uint32_t)total0[l];
+            part[b + 8 + l] = (uint32_t)total1[l];
+        }
+        if (kth) {
+            store8(kth + b, best[k - 1][0]);
+            store8(kth + b + 8, best[k - 1][1]);
+        }
+        if (next) {
+            store8(next + b, best[k][0]);
+            store8(next + b + 8, best[k][1]);
+        }
     }
-    std::fill(part, part + stride_, 0u);
-    for (size_t j = 0; j < k; j++)
-        for (size_t p = 0; p < stride_; p++)
-            part[p] += (uint32_t)best[j * stride_ + p];
-    if (kth)
-        std::copy(best + (k - 1) * stride_, best + k * stride_, kth);
-    if (next)
-        std::copy(best + k * stride_, best + (k + 1) * stride_, next);
 }
 
 void Heuristic::add_up(const uint8_t* key, uint32_t* sum,
@@ -465,11 +487,28 @@ void Heuristic::add_up(const uint8_t* key, uint32_t* sum,
                 sum[p] += part[p];
             continue;
         }
+        if (parts) {
+            uint32_t* part = (*parts)[g].data();
+            exact_terms(g, key, part);
+            for (size_t p = 0; p < stride_; p++)
+                sum[p] += part[p];
+            continue;
+        }
         for (int s = groups_[g].first; s < groups_[g].first + groups_[g].count; s++) {
             const int16_t* c = costs(g, key[s]);
             for (size_t p = 0; p < stride_; p++)
                 sum[p] += (uint32_t)c[p];
         }
+    }
+}
+
+void Heuristic::exact_terms(size_t g, const uint8_t* key, uint32_t* part) const
+{
+    std::fill(part, part + stride_, 0u);
+    for (int s = groups_[g].first; s < groups_[g].first + groups_[g].count; s++) {
+        const int16_t* c = costs(g, key[s]);
+        for (size_t p = 0; p < stride_; p++)
+            part[p] += (uint32_t)c[p];
     }
 }
 
@@ -496,7 +535,7 @@ void Heuristic::prepare(const uint8_t* key, Base* base, int enough) const
     base->kth.resize(groups_.size());
     base->next.resize(groups_.size());
     for (size_t g = 0; g < groups_.size(); g++) {
-        base->part[g].resize(exact(g) ? 0 : stride_);
+        base->part[g].resize(stride_);
         base->kth[g].resize(exact(g) ? 0 : stride_);
         base->next[g].resize(exact(g) ? 0 : stride_);
     }
