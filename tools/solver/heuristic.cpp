@@ -531,6 +531,7 @@ int Heuristic::estimate(const uint8_t* key) const
 void Heuristic::prepare(const uint8_t* key, Base* base, int enough) const
 {
     base->sum.resize(stride_);
+    base->sum16.resize(stride_);
     base->part.resize(groups_.size());
     base->kth.resize(groups_.size());
     base->next.resize(groups_.size());
@@ -545,6 +546,8 @@ void Heuristic::prepare(const uint8_t* key, Base* base, int enough) const
     }
     add_up(key, base->sum.data(), &base->part, base);
     base->value = smallest(base->sum.data());
+    for (size_t p = 0; p < stride_; p++)
+        base->sum16[p] = (int16_t)std::min(base->sum[p], (uint32_t)SUM_CAP);
     bool strong = assign_ && base->value < INF && enough >= 0;
     base->strong = strong ? strongest(base->sum.data(), key, &base->part,
                                       enough >= INF ? -1 : enough)
@@ -559,31 +562,35 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
         return base.value;  // a marble the figure does not ask for
     if (placement_at_.empty())
         return INF;
-    const uint32_t* sum = base.sum.data();
-    uint32_t best = FAR_TERM;
+    // In 16 bits, eight placements a register: sums in reach come to at most
+    // DEAD - 1 and sums out of reach are kept as at least SUM_CAP, the change a move
+    // makes is no less than -TERM_CAP and is cut at DEAD; so a sum in reach stays
+    // exact, one that leaves reach comes to DEAD or more, and nothing overflows.
+    const V8 dead = (int16_t)DEAD - V8{};
+    const int16_t* sum = base.sum16.data();
     const int16_t* a = costs((size_t)g, from);
     const int16_t* b = costs((size_t)g, to);
+    V8 low = dead;
     if (!exact((size_t)g)) {
         // The colour counts its k nearest marbles: the moved one's old term leaves that
         // selection (the next one, or its new term, takes its place) or it was outside
         // (its new term may push out the k-th).
         const int16_t* kth = base.kth[(size_t)g].data();
         const int16_t* next = base.next[(size_t)g].data();
-        // Without a branch (a mask picks the case), so that the loop is vectorised.
-        const size_t stride = stride_;
-        int32_t low = FAR_TERM;
-        for (size_t p = 0; p < stride; p++) {
-            int32_t av = a[p], bv = b[p], t = kth[p], u = next[p];
-            int32_t in = std::min(bv, u) - av;
-            int32_t out = std::min(bv - t, 0);
-            int32_t inside = -(int32_t)(av <= t);
-            int32_t v = (int32_t)sum[p] + ((in & inside) | (out & ~inside));
-            low = std::min(low, v);
+        for (size_t p = 0; p < stride_; p += 8) {
+            V8 av = load8(a + p), bv = load8(b + p), t = load8(kth + p);
+            V8 in = min8(bv, load8(next + p)) - av;
+            V8 out = min8(bv - t, V8{});
+            V8 inside = av <= t;
+            low = min8(low, load8(sum + p) + min8((in & inside) | (out & ~inside), dead));
         }
-        return low >= (int32_t)FAR_TERM ? INF : (int)low;
+    } else {
+        // The moved marble's term changes in every placement; nothing else does.
+        for (size_t p = 0; p < stride_; p += 8)
+            low = min8(low, load8(sum + p) + min8(load8(b + p) - load8(a + p), dead));
     }
-    // The moved marble's term changes in every placement; nothing else does.
-    for (size_t p = 0; p < stride_; p++)
-        best = std::min(best, sum[p] - (uint32_t)a[p] + (uint32_t)b[p]);
-    return best >= FAR_TERM ? INF : (int)best;
+    int best = DEAD;
+    for (int l = 0; l < 8; l++)
+        best = std::min(best, (int)low[l]);
+    return best >= DEAD ? INF : best;
 }

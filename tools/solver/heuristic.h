@@ -31,6 +31,7 @@ public:
     // search works out once per expanded state instead of once per successor.
     struct Base {
         std::vector<uint32_t> sum;                 // per placement: all terms added up
+        std::vector<int16_t> sum16;                // the same, cut at SUM_CAP
         std::vector<std::vector<uint32_t>> part;   // per colour: its share of sum
         std::vector<std::vector<int16_t>> kth, next;  // per such colour and placement:
                                                       // its k-th and (k+1)-th smallest
@@ -76,6 +77,8 @@ private:
     // still falls by no more than a move's charge). Signed 16 bits, since that is what
     // plain SSE2 takes the minimum of.
     enum : uint32_t { FAR_TERM = 1u << 14, TERM_CAP = (FAR_TERM - 1) / (FIG_MAX * FIG_MAX) };
+    // estimate_after's 16-bit sums: in reach below DEAD, out of reach cut at SUM_CAP.
+    enum : int32_t { DEAD = TERM_CAP * FIG_MAX * FIG_MAX + 1, SUM_CAP = DEAD + TERM_CAP };
     // Placements of a figure: at most 13 x 14 offsets, padded to whole vectors.
     enum { MAX_STRIDE = (MAP_MAX_W * MAP_MAX_H + 15) / 16 * 16 };
 
