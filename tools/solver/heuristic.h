@@ -33,9 +33,10 @@ public:
         std::vector<uint32_t> sum;                 // per placement: all terms added up
         std::vector<int16_t> sum16;                // the same, cut at SUM_CAP
         std::vector<std::vector<uint32_t>> part;   // per colour: its share of sum
-        std::vector<std::vector<int16_t>> kth, next;  // per such colour and placement:
-                                                      // its k-th and (k+1)-th smallest
-                                                      // term (k places), for one move's
+        std::vector<std::vector<int16_t>> kth, next;  // per colour with more marbles
+                                                      // than places, per placement: its
+                                                      // k-th and (k+1)-th smallest term
+                                                      // (k places), for one move's
                                                       // change without a new sort
         int value = INF;                           // the state's weak estimate
         int strong = INF;                          // with the assignment (when on)
