@@ -189,10 +189,10 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
         Group gr;
         gr.first = l.group_start[g];
         gr.count = l.group_start[g + 1] - gr.first;
-        std::vector<int> number(RB_CELLS, -1);
+        gr.number.assign(RB_CELLS, 0);
         for (int cell = 0; cell < RB_CELLS; cell++)
             if (g < reach.size() && reach[g][(size_t)cell] && gr.cell.size() < 255) {
-                number[(size_t)cell] = (int)gr.cell.size();
+                gr.number[(size_t)cell] = (uint8_t)gr.cell.size();
                 gr.cell.push_back((uint8_t)cell);
             }
         int n = (int)gr.cell.size(), k = gr.count;
@@ -224,33 +224,20 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
         gr.narrow = b <= 63;
         all_narrow = all_narrow && gr.narrow;
         bits += b;
-        // Unpack halves a column of a power-of-two length; the numbers from n on choose
+        // Unpack quarters a column of a power-of-two length; the numbers from n on choose
         // more than any rank holds, so the padding saturates too.
         int rows = 1;
         while (rows < n + 1)
             rows *= 2;
         gr.cell.resize((size_t)rows, 0);
         gr.wide_column.assign((size_t)(k + 1) * (size_t)rows, top);
-        gr.wide_term.assign((size_t)k * RB_CELLS, 0);
         for (int i = 0; i <= k; i++)
             for (int a = 0; a <= n; a++)
                 gr.wide_column[(size_t)i * (size_t)rows + (size_t)a] = a < i ? 0 : at(a, i);
-        for (int i = 1; i <= k; i++)
-            for (int cell = 0; cell < RB_CELLS; cell++)
-                if (number[(size_t)cell] >= 0)
-                    gr.wide_term[(size_t)(i - 1) * RB_CELLS + (size_t)cell] =
-                        at(number[(size_t)cell], i);
         if (gr.narrow) {
-            auto narrow = [](const std::vector<Wide>& from) {
-                std::vector<uint64_t> to(from.size());
-                for (size_t j = 0; j < from.size(); j++)
-                    to[j] = from[j] > (Wide)UINT64_MAX ? UINT64_MAX : (uint64_t)from[j];
-                return to;
-            };
-            gr.column = narrow(gr.wide_column);
-            gr.term = narrow(gr.wide_term);
+            for (Wide c : gr.wide_column)
+                gr.column.push_back(c > (Wide)UINT64_MAX ? UINT64_MAX : (uint64_t)c);
             gr.wide_column.clear();
-            gr.wide_term.clear();
         }
         groups_.push_back(std::move(gr));
     }
@@ -264,29 +251,39 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
     packed_len_ = std::max(1, (bits + 7) / 8);
 }
 
-// n - 1 choose i summed over the places' numbers n, in 64 bits or in 128.
+// n choose i + 1 summed over the places' numbers n, in 64 bits or in 128; the columns
+// are shared with unpack, which keeps the tables few in the cache.
 template <typename Num>
-static inline Num rank_of(const uint8_t* key, int count, const Num* term)
+static inline Num rank_of(const uint8_t* key, int count, const uint8_t* number, int rows,
+                          const Num* column)
 {
     Num r = 0;
     for (int i = 0; i < count; i++)
-        r += term[(size_t)i * RB_CELLS + key[i]];
+        r += column[(size_t)(i + 1) * (size_t)rows + number[key[i]]];
     return r;
 }
 
 // The places of a rank back, top place first: the largest n whose n choose i is no more
-// than what is left, found by halving the column without a branch (n choose i grows with
-// n, and what is left after a place's n is below n choose i of the next place down). The
-// lowest place is what is left itself.
+// than what is left, found without a branch by quartering the column, three independent
+// loads a step (n choose i grows with n, and what is left after a place's n is below n
+// choose i of the next place down). The lowest place is what is left itself.
 template <typename Num>
 static inline void places_of(Num r, int count, int rows, const Num* column,
                              const uint8_t* cell, uint8_t* key)
 {
+    const bool odd = __builtin_ctz((unsigned)rows) & 1;
     for (int i = count; i >= 2; i--) {
         const Num* c = column + (size_t)i * (size_t)rows;
-        size_t n = 0;
-        for (size_t step = (size_t)rows / 2; step; step /= 2)
-            n += c[n + step] <= r ? step : 0;
+        size_t n = 0, step = (size_t)rows;
+        if (odd) {
+            step /= 2;
+            n += c[step] <= r ? step : 0;
+        }
+        while (step > 1) {
+            step /= 4;
+            n += step * ((size_t)(c[n + step] <= r) + (size_t)(c[n + 2 * step] <= r) +
+                         (size_t)(c[n + 3 * step] <= r));
+        }
         r -= c[n];
         key[i - 1] = cell[n];
     }
@@ -307,7 +304,9 @@ void KeyPacker::pack(const uint8_t* key, uint8_t* out) const
         uint64_t v = 0;
         for (const Group& g : groups_)
             if (g.width)
-                v |= rank_of(key + g.first, g.count, g.term.data()) << g.shift;
+                v |= rank_of(key + g.first, g.count, g.number.data(), (int)g.cell.size(),
+                             g.column.data())
+                     << g.shift;
         if (wall_bits_)
             v |= low_bytes(walls, l.wall_bytes) << wall_shift_;
         memcpy(out, &v, 8);  // the low bytes first; those past the key are 0
@@ -318,8 +317,11 @@ void KeyPacker::pack(const uint8_t* key, uint8_t* out) const
     for (const Group& g : groups_) {
         if (!g.width)
             continue;
-        Wide r = g.narrow ? (Wide)rank_of(key + g.first, g.count, g.term.data())
-                          : rank_of(key + g.first, g.count, g.wide_term.data());
+        const int rows = (int)g.cell.size();
+        Wide r = g.narrow ? (Wide)rank_of(key + g.first, g.count, g.number.data(), rows,
+                                          g.column.data())
+                          : rank_of(key + g.first, g.count, g.number.data(), rows,
+                                    g.wide_column.data());
         v |= r << g.shift;
     }
     if (wall_bits_) {

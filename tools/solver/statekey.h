@@ -83,11 +83,10 @@ private:
         int shift, width;             // bit field
         int cells;                    // cells the colour can reach
         bool narrow;                  // its rank fits 64 bits
-        std::vector<uint8_t> cell;    // per number among the reachable: the board cell
-        // [(i - 1) * RB_CELLS + board cell]: the cell's number choose i, for pack.
-        std::vector<uint64_t> term;
-        std::vector<Wide> wide_term;
-        // [i * (cells + 1) + n]: n choose i, saturated, for unpack's search down a column.
+        std::vector<uint8_t> number;  // per board cell: its number among the reachable
+        std::vector<uint8_t> cell;    // per number: the board cell
+        // [i * rows + n], rows the cells' count rounded up to a power of two: n choose i,
+        // saturated.
         std::vector<uint64_t> column;
         std::vector<Wide> wide_column;
     };
