@@ -219,7 +219,6 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
             b++;
         gr.shift = bits;
         gr.width = b;
-        gr.cells = n;
         // Ranks below 2^63 leave the saturated 2^64 - 1 above every one of them.
         gr.narrow = b <= 63;
         all_narrow = all_narrow && gr.narrow;
@@ -341,7 +340,7 @@ void KeyPacker::unpack(const uint8_t* packed, uint8_t* key) const
         return;
     }
     const KeyLayout& l = *layout_;
-    // The walls are written a word at a time before the marbles, into the slack.
+    // The walls are written a word at a time: the bytes past them, in the slack, get 0.
     if (narrow_) {
         uint64_t v = low_bytes(packed, packed_len_);
         if (wall_bits_) {

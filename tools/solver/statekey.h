@@ -81,12 +81,11 @@ private:
     struct Group {
         int first, count;             // slots
         int shift, width;             // bit field
-        int cells;                    // cells the colour can reach
-        bool narrow;                  // its rank fits 64 bits
+        bool narrow;                  // its ranks are below 2^63
         std::vector<uint8_t> number;  // per board cell: its number among the reachable
         std::vector<uint8_t> cell;    // per number: the board cell
-        // [i * rows + n], rows the cells' count rounded up to a power of two: n choose i,
-        // saturated.
+        // [i * rows + n], rows the power of two above the reachable cells' count: n choose
+        // i, saturated.
         std::vector<uint64_t> column;
         std::vector<Wide> wide_column;
     };
