@@ -36,6 +36,7 @@ const PackCase pack_cases[] = {
     {"a_colour_with_one_set", {3, 2}, 2, 0, FIRST_ON_ITS_STARTS, IN_64},
     {"colours_within_64_number_beyond", {3, 3, 3, 3}, 0, 0, ALL_CELLS, IN_128},
     {"one_colour_beyond_64", {14}, 2, 0, ALL_CELLS, IN_128},
+    {"one_colour_beyond_64_on_few_cells", {40}, 0, 0, INSIDE, IN_128},
     {"walls_beyond_eight_bytes", {2}, 5, 4, INSIDE, IN_128},
     {"plain", {20, 20}, 1, 0, ALL_CELLS, PLAIN},
 };

@@ -173,6 +173,9 @@ static inline uint64_t low_bytes(const uint8_t* p, int n)
     return n >= 8 ? w : w & ((1ull << (8 * n)) - 1);
 }
 
+// The two lowest places come from one table where it is small enough to stay cached.
+enum { PAIR_MAX = 4096 };
+
 static inline uint64_t low_mask(int bits) { return bits >= 64 ? ~0ull : (1ull << bits) - 1; }
 
 void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& reach)
@@ -233,6 +236,13 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
         for (int i = 0; i <= k; i++)
             for (int a = 0; a <= n; a++)
                 gr.wide_column[(size_t)i * (size_t)rows + (size_t)a] = a < i ? 0 : at(a, i);
+        if (k >= 2 && at(n, 2) <= PAIR_MAX) {
+            gr.pair.resize((size_t)at(n, 2));
+            for (int a = 1; a < n; a++)
+                for (int c = 0; c < a; c++)
+                    gr.pair[(size_t)at(a, 2) + (size_t)c] =
+                        (uint16_t)(gr.cell[(size_t)c] | gr.cell[(size_t)a] << 8);
+        }
         if (gr.narrow) {
             for (Wide c : gr.wide_column)
                 gr.column.push_back(c > (Wide)UINT64_MAX ? UINT64_MAX : (uint64_t)c);
@@ -268,10 +278,10 @@ static inline Num rank_of(const uint8_t* key, int count, const uint8_t* number, 
 // choose i of the next place down). The lowest place is what is left itself.
 template <typename Num>
 static inline void places_of(Num r, int count, int rows, const Num* column,
-                             const uint8_t* cell, uint8_t* key)
+                             const uint8_t* cell, const uint16_t* pair, uint8_t* key)
 {
     const bool odd = __builtin_ctz((unsigned)rows) & 1;
-    for (int i = count; i >= 2; i--) {
+    for (int i = count; i >= (pair ? 3 : 2); i--) {
         const Num* c = column + (size_t)i * (size_t)rows;
         size_t n = 0, step = (size_t)rows;
         if (odd) {
@@ -286,7 +296,9 @@ static inline void places_of(Num r, int count, int rows, const Num* column,
         r -= c[n];
         key[i - 1] = cell[n];
     }
-    if (count >= 1)
+    if (pair)
+        memcpy(key, &pair[(size_t)r], 2);  // little-endian, as the packed number
+    else if (count >= 1)
         key[0] = cell[(size_t)r];
 }
 
@@ -350,7 +362,7 @@ void KeyPacker::unpack(const uint8_t* packed, uint8_t* key) const
         for (const Group& g : groups_) {
             uint64_t r = g.width ? (v >> g.shift) & low_mask(g.width) : 0;
             places_of(r, g.count, (int)g.cell.size(), g.column.data(), g.cell.data(),
-                      key + g.first);
+                      g.pair.empty() ? nullptr : g.pair.data(), key + g.first);
         }
         return;
     }
@@ -368,11 +380,12 @@ void KeyPacker::unpack(const uint8_t* packed, uint8_t* key) const
         Wide r = 0;
         if (g.width)
             r = (v >> g.shift) & (g.width >= 128 ? ~(Wide)0 : (((Wide)1 << g.width) - 1));
+        const uint16_t* pair = g.pair.empty() ? nullptr : g.pair.data();
         if (g.narrow)
             places_of((uint64_t)r, g.count, (int)g.cell.size(), g.column.data(),
-                      g.cell.data(), key + g.first);
+                      g.cell.data(), pair, key + g.first);
         else
             places_of(r, g.count, (int)g.cell.size(), g.wide_column.data(), g.cell.data(),
-                      key + g.first);
+                      pair, key + g.first);
     }
 }

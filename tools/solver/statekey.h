@@ -88,6 +88,9 @@ private:
         // i, saturated.
         std::vector<uint64_t> column;
         std::vector<Wide> wide_column;
+        // [what is left for the two lowest places]: their cells, the lowest in the low
+        // byte; empty where the colour reaches too many cells.
+        std::vector<uint16_t> pair;
     };
     const KeyLayout* layout_ = nullptr;
     bool plain_ = true;
