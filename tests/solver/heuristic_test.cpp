@@ -55,6 +55,30 @@ TEST(Heuristic, AssignmentLiesBetweenTheNearestPlacesAndTheOptimum)
     EXPECT_GT(stronger, 20);
 }
 
+// Every move from the state the board holds (key): which slot moved, how, and the key
+// after it.
+struct Successor {
+    int slot;
+    MoveResult move;
+    std::vector<uint8_t> key;
+};
+std::vector<Successor> successors(RulesBoard* board, const KeyLayout& layout,
+                                  const std::vector<uint8_t>& key)
+{
+    std::vector<Successor> out;
+    for (int s = 0; s < layout.marbles; s++) {
+        for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
+            Successor n{s, MoveResult(), std::vector<uint8_t>(key.size())};
+            if (rules_board_move(board, key[(size_t)s], dir, &n.move) != MOVE_DONE)
+                continue;
+            key_after_slot_move(layout, key.data(), s, n.move, n.key.data());
+            rules_board_unmove(board, &n.move);
+            out.push_back(std::move(n));
+        }
+    }
+    return out;
+}
+
 // A successor's estimate is worked out from its parent's in one step: it must be what
 // the successor's own estimate is, worked out afresh, after every move of random walks.
 TEST(Heuristic, OneMoveUpdateMatchesAFreshEstimate)
@@ -71,28 +95,19 @@ TEST(Heuristic, OneMoveUpdateMatchesAFreshEstimate)
         Heuristic h(board, layout);
         h.set_assignment(false);
         std::vector<uint8_t> key((size_t)layout.key_len + KEY_SLACK);
-        std::vector<uint8_t> child(key.size());
         key_encode(layout, &board, key.data());
         for (int step = 0; step < 30; step++) {
             Heuristic::Base base;
             h.prepare(key.data(), &base);
-            std::vector<std::vector<uint8_t>> next;
-            for (int s = 0; s < layout.marbles; s++) {
-                for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
-                    MoveResult m;
-                    if (rules_board_move(&board, key[(size_t)s], dir, &m) != MOVE_DONE)
-                        continue;
-                    key_after_slot_move(layout, key.data(), s, m, child.data());
-                    rules_board_unmove(&board, &m);
-                    ASSERT_EQ(h.estimate_after(base, s, m.from, m.to, child.data()),
-                              h.estimate(child.data()));
-                    checked++;
-                    next.push_back(child);
-                }
+            std::vector<Successor> next = successors(&board, layout, key);
+            for (const Successor& n : next) {
+                ASSERT_EQ(h.estimate_after(base, n.slot, n.move.from, n.move.to, n.key.data()),
+                          h.estimate(n.key.data()));
+                checked++;
             }
             if (next.empty())
                 break;
-            key = next[rng() % next.size()];
+            key = next[rng() % next.size()].key;
             key_apply(layout, nullptr, key.data(), &board);
         }
     }
@@ -130,7 +145,6 @@ void check_fills_on_a_walk(const Level& lv, unsigned seed, int steps, int* check
     key_layout_init(&layout, &board);
     Heuristic h(board, layout);
     std::vector<uint8_t> key((size_t)layout.key_len + KEY_SLACK);
-    std::vector<uint8_t> child(key.size());
     key_encode(layout, &board, key.data());
     std::vector<int> colours;
     for (int k = 0; k < board.fig_places; k++)
@@ -171,20 +185,10 @@ void check_fills_on_a_walk(const Level& lv, unsigned seed, int steps, int* check
                 ASSERT_LE(base.strong, enough) << "step " << step;
         }
         (*checked)++;
-        std::vector<std::vector<uint8_t>> next;
-        for (int s = 0; s < layout.marbles; s++) {
-            for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
-                MoveResult m;
-                if (rules_board_move(&board, key[(size_t)s], dir, &m) != MOVE_DONE)
-                    continue;
-                key_after_slot_move(layout, key.data(), s, m, child.data());
-                rules_board_unmove(&board, &m);
-                next.push_back(child);
-            }
-        }
+        std::vector<Successor> next = successors(&board, layout, key);
         if (next.empty())
             break;
-        key = next[rng() % next.size()];
+        key = next[rng() % next.size()].key;
         key_apply(layout, nullptr, key.data(), &board);
     }
 }
