@@ -55,6 +55,30 @@ TEST(Heuristic, AssignmentLiesBetweenTheNearestPlacesAndTheOptimum)
     EXPECT_GT(stronger, 20);
 }
 
+// Every move from the state the board holds (key): which slot moved, how, and the key
+// after it.
+struct Successor {
+    int slot;
+    MoveResult move;
+    std::vector<uint8_t> key;
+};
+std::vector<Successor> successors(RulesBoard* board, const KeyLayout& layout,
+                                  const std::vector<uint8_t>& key)
+{
+    std::vector<Successor> out;
+    for (int s = 0; s < layout.marbles; s++) {
+        for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
+            Successor n{s, MoveResult(), std::vector<uint8_t>(key.size())};
+            if (rules_board_move(board, key[(size_t)s], dir, &n.move) != MOVE_DONE)
+                continue;
+            key_after_slot_move(layout, key.data(), s, n.move, n.key.data());
+            rules_board_unmove(board, &n.move);
+            out.push_back(std::move(n));
+        }
+    }
+    return out;
+}
+
 // A successor's estimate is worked out from its parent's in one step: it must be what
 // the successor's own estimate is, worked out afresh, after every move of random walks.
 TEST(Heuristic, OneMoveUpdateMatchesAFreshEstimate)
@@ -71,28 +95,19 @@ TEST(Heuristic, OneMoveUpdateMatchesAFreshEstimate)
         Heuristic h(board, layout);
         h.set_assignment(false);
         std::vector<uint8_t> key((size_t)layout.key_len + KEY_SLACK);
-        std::vector<uint8_t> child(key.size());
         key_encode(layout, &board, key.data());
         for (int step = 0; step < 30; step++) {
             Heuristic::Base base;
             h.prepare(key.data(), &base);
-            std::vector<std::vector<uint8_t>> next;
-            for (int s = 0; s < layout.marbles; s++) {
-                for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
-                    MoveResult m;
-                    if (rules_board_move(&board, key[(size_t)s], dir, &m) != MOVE_DONE)
-                        continue;
-                    key_after_slot_move(layout, key.data(), s, m, child.data());
-                    rules_board_unmove(&board, &m);
-                    ASSERT_EQ(h.estimate_after(base, s, m.from, m.to, child.data()),
-                              h.estimate(child.data()));
-                    checked++;
-                    next.push_back(child);
-                }
+            std::vector<Successor> next = successors(&board, layout, key);
+            for (const Successor& n : next) {
+                ASSERT_EQ(h.estimate_after(base, n.slot, n.move.from, n.move.to, n.key.data()),
+                          h.estimate(n.key.data()));
+                checked++;
             }
             if (next.empty())
                 break;
-            key = next[rng() % next.size()];
+            key = next[rng() % next.size()].key;
             key_apply(layout, nullptr, key.data(), &board);
         }
     }
@@ -117,71 +132,113 @@ int cheapest_fill(const Heuristic& h, const std::vector<int>& cells,
     return best;
 }
 
+// Checks the estimate, assignment on, against the cheapest fill of the cheapest placement
+// (colour by colour) on the states of a random walk from lv's start; counts the states
+// checked and the colours with several places and more marbles than places.
+void check_fills_on_a_walk(const Level& lv, unsigned seed, int steps, int* checked,
+                           int* competing)
+{
+    std::mt19937 rng(seed);
+    RulesBoard board;
+    rules_board_load(&board, &lv);
+    KeyLayout layout;
+    key_layout_init(&layout, &board);
+    Heuristic h(board, layout);
+    std::vector<uint8_t> key((size_t)layout.key_len + KEY_SLACK);
+    key_encode(layout, &board, key.data());
+    std::vector<int> colours;
+    for (int k = 0; k < board.fig_places; k++)
+        if (std::find(colours.begin(), colours.end(), board.fig_colour[k]) == colours.end())
+            colours.push_back(board.fig_colour[k]);
+    for (int step = 0; step < steps; step++) {
+        int expect = Heuristic::INF;
+        for (int i = 0; i < board.fig_cols; i++) {
+            for (int j = 0; j < board.fig_rows; j++) {
+                int total = 0;
+                for (int c : colours) {
+                    std::vector<int> cells, places;
+                    for (int s = 0; s < layout.marbles; s++)
+                        if (layout.slot_colour[(size_t)s] == c)
+                            cells.push_back(key[(size_t)s]);
+                    for (int k = 0; k < board.fig_places; k++)
+                        if (board.fig_colour[k] == c)
+                            places.push_back(rules_board_cell(i, j) + board.fig_delta[k]);
+                    *competing += places.size() >= 2 && cells.size() > places.size();
+                    int fill = cheapest_fill(h, cells, places);
+                    total = fill >= Heuristic::INF ? Heuristic::INF : total + fill;
+                    if (total >= Heuristic::INF)
+                        break;
+                }
+                expect = std::min(expect, total);
+            }
+        }
+        ASSERT_EQ(h.estimate(key.data()), expect) << "step " << step;
+        // A search's expanded state: the same, or no more than the bound it asks about.
+        for (int enough : {(int)Heuristic::INF, expect, expect - 1}) {
+            if (enough < 0)
+                continue;
+            Heuristic::Base base;
+            h.prepare(key.data(), &base, enough);
+            if (enough >= Heuristic::INF || expect > enough)
+                ASSERT_EQ(base.strong, expect) << "step " << step << " enough " << enough;
+            else
+                ASSERT_LE(base.strong, enough) << "step " << step;
+        }
+        (*checked)++;
+        std::vector<Successor> next = successors(&board, layout, key);
+        if (next.empty())
+            break;
+        key = next[rng() % next.size()].key;
+        key_apply(layout, nullptr, key.data(), &board);
+    }
+}
+
 // With the assignment on, the estimate is the cheapest fill of the cheapest placement,
 // colour by colour, on the states of random walks: one place or several of a colour,
 // with more marbles of it than places or just enough.
 TEST(Heuristic, AssignmentIsTheCheapestFillOfAnyPlacement)
 {
-    std::mt19937 rng(11);
     int checked = 0, competing = 0;
     for (unsigned seed = 1; seed <= 120; seed++) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Level lv = solver_random_level(seed, 5 + (int)(seed % 5), 5 + (int)(seed / 5 % 5));
-        RulesBoard board;
-        rules_board_load(&board, &lv);
-        KeyLayout layout;
-        key_layout_init(&layout, &board);
-        Heuristic h(board, layout);
-        std::vector<uint8_t> key((size_t)layout.key_len + KEY_SLACK);
-        std::vector<uint8_t> child(key.size());
-        key_encode(layout, &board, key.data());
-        std::vector<int> colours;
-        for (int k = 0; k < board.fig_places; k++)
-            if (std::find(colours.begin(), colours.end(), board.fig_colour[k]) == colours.end())
-                colours.push_back(board.fig_colour[k]);
-        for (int step = 0; step < 12; step++) {
-            int expect = Heuristic::INF;
-            for (int i = 0; i < board.fig_cols; i++) {
-                for (int j = 0; j < board.fig_rows; j++) {
-                    int total = 0;
-                    for (int c : colours) {
-                        std::vector<int> cells, places;
-                        for (int s = 0; s < layout.marbles; s++)
-                            if (layout.slot_colour[(size_t)s] == c)
-                                cells.push_back(key[(size_t)s]);
-                        for (int k = 0; k < board.fig_places; k++)
-                            if (board.fig_colour[k] == c)
-                                places.push_back(rules_board_cell(i, j) + board.fig_delta[k]);
-                        competing += places.size() >= 2 && cells.size() > places.size();
-                        int fill = cheapest_fill(h, cells, places);
-                        total = fill >= Heuristic::INF ? Heuristic::INF : total + fill;
-                        if (total >= Heuristic::INF)
-                            break;
-                    }
-                    expect = std::min(expect, total);
-                }
-            }
-            ASSERT_EQ(h.estimate(key.data()), expect) << "step " << step;
-            checked++;
-            std::vector<std::vector<uint8_t>> next;
-            for (int s = 0; s < layout.marbles; s++) {
-                for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
-                    MoveResult m;
-                    if (rules_board_move(&board, key[(size_t)s], dir, &m) != MOVE_DONE)
-                        continue;
-                    key_after_slot_move(layout, key.data(), s, m, child.data());
-                    rules_board_unmove(&board, &m);
-                    next.push_back(child);
-                }
-            }
-            if (next.empty())
-                break;
-            key = next[rng() % next.size()];
-            key_apply(layout, nullptr, key.data(), &board);
-        }
+        check_fills_on_a_walk(lv, seed, 12, &checked, &competing);
     }
     EXPECT_GT(checked, 1000);
     EXPECT_GT(competing, 1000);
+}
+
+// A few marbles more than places of one colour (two, three or four places), where a
+// place may need a marble beyond its nearest ones: random levels with every marble made
+// one colour and some put down, and a figure of that colour alone.
+TEST(Heuristic, AssignmentOfManyMarblesToAFewPlaces)
+{
+    static const std::vector<std::string> figs[] = {
+        {"0 0"}, {"00", " 0"}, {"0 0", " 0 "}, {"00", "00"}};
+    int checked = 0, competing = 0;
+    for (unsigned seed = 1; seed <= 60; seed++) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        Level lv = solver_random_level(seed, 6 + (int)(seed % 4), 6 + (int)(seed / 4 % 4));
+        for (int x = 0; x < lv.map_w; x++)
+            for (int y = 0; y < lv.map_h; y++)
+                if (lv.map[x][y].marble >= 0)
+                    lv.map[x][y].marble = 0;
+        for (int more = 1 + (int)(rng() % 3), tries = 0; more > 0 && tries < 200; tries++) {
+            Cell& c = lv.map[1 + rng() % (unsigned)(lv.map_w - 2)][1 + rng() % (unsigned)(lv.map_h - 2)];
+            if (c.tile == TILE_FLOOR && c.marble < 0)
+                c.marble = 0, more--;
+        }
+        const std::vector<std::string>& fig = figs[seed % 4];
+        lv.fig_w = (int)fig[0].size();
+        lv.fig_h = (int)fig.size();
+        for (int x = 0; x < FIG_MAX; x++)
+            for (int y = 0; y < FIG_MAX; y++)
+                lv.figure[x][y] = x < lv.fig_w && y < lv.fig_h && fig[(size_t)y][(size_t)x] == '0' ? 0 : -1;
+        check_fills_on_a_walk(lv, seed, 10, &checked, &competing);
+    }
+    EXPECT_GT(checked, 300);
+    EXPECT_GT(competing, 300);
 }
 
 }  // namespace

@@ -61,13 +61,15 @@ TEST_P(HandLevels, AStarAndBfsFindTheHandOptimum)
 {
     const HandCase& c = GetParam();
     Level lv = solver_level(c.map, c.fig);
-    // A* on one thread and on several (swapping their states after every expansion, so
-    // that each total takes many rounds), and the baseline.
-    for (int run = 0; run < 3; run++) {
-        SCOPED_TRACE(run == 0 ? "astar" : run == 1 ? "astar, 4 threads" : "bfs");
+    // A* on one thread and on several (sending their states on after every expansion,
+    // so that each total takes many batches; and on so many that each thread's store has
+    // a single segment), and the baseline.
+    const char* runs[] = {"astar", "astar, 4 threads", "astar, 16 threads", "bfs"};
+    for (int run = 0; run < 4; run++) {
+        SCOPED_TRACE(runs[run]);
         SolveOptions o;
-        o.algo = run == 2 ? ALGO_BFS : ALGO_ASTAR;
-        o.threads = run == 1 ? 4 : 1;
+        o.algo = run == 3 ? ALGO_BFS : ALGO_ASTAR;
+        o.threads = run == 1 ? 4 : run == 2 ? 16 : 1;
         o.round = run == 1 ? 1 : o.round;
         SolveResult r = solve_level(&lv, o);
         if (c.optimal < 0) {
@@ -225,7 +227,7 @@ TEST(Search, AStarAgreesWithBfsOnRandomLevels)
         }
         EXPECT_LE(a.expanded, b.expanded);
         // Spread over threads, each owning its share of the states, A* proves the same
-        // optimum, also when the threads swap their states many times within one total.
+        // optimum, also when the threads send each other many batches within one total.
         for (int threads : {2, 3}) {
             SolveOptions spread;
             spread.threads = threads;

@@ -11,15 +11,17 @@
 
 namespace {
 
+// The number in the key's last bytes: long keys differ only past their first word.
 std::vector<uint8_t> key_of(uint32_t n, int len)
 {
     std::vector<uint8_t> k((size_t)len + KEY_SLACK, 0);
     for (int i = 0; i < len && i < 4; i++)
-        k[(size_t)i] = (uint8_t)(n >> (8 * i));
+        k[(size_t)(len - 1 - i)] = (uint8_t)(n >> (8 * i));
     return k;
 }
 
-// Keys too short to carry a new place in their old slot are looked up instead.
+// Keys too short to carry a new place in their old slot are looked up instead; keys up
+// to 7 bytes are compared with their data byte in one word.
 class StoreGrowth : public ::testing::TestWithParam<int> {};
 
 TEST_P(StoreGrowth, KeysKeepTheirIdsOrLeadToTheNewOnes)
@@ -60,7 +62,7 @@ TEST_P(StoreGrowth, KeysKeepTheirIdsOrLeadToTheNewOnes)
     EXPECT_LT(store.bytes(), (size_t)n * (size_t)(len + 1) * 3 / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyLengths, StoreGrowth, ::testing::Values(2, 3, 5, 12));
+INSTANTIATE_TEST_SUITE_P(KeyLengths, StoreGrowth, ::testing::Values(2, 3, 5, 7, 8, 9, 12));
 
 TEST(StateStore, RefusesBeyondItsLimits)
 {

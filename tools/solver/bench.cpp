@@ -158,10 +158,42 @@ void print_summary()
     printf("%-20s %4s |", "total", "");
     for (size_t i = 0; i < setups.size(); i++)
         print_row(total[i], setups[i].threads);
+    // Against the assignment on one thread, in total and on the level that took it longest.
+    const Setup* one = nullptr;
+    for (const Setup& s : setups)
+        if (s.assignment && s.threads == 1 && s.algo == ALGO_ASTAR)
+            one = &s;
+    if (one) {
+        size_t t1 = (size_t)(one - setups.data());
+        std::string longest;
+        double most = -1;
+        for (const BenchLevel& lv : bench_levels) {
+            std::string key = one->name + "/" + lv.name;
+            if (bench_results.count(key) && bench_results[key].seconds > most) {
+                most = bench_results[key].seconds;
+                longest = lv.name;
+            }
+        }
+        printf("\n%-25s |", "speed-up, total");
+        for (size_t i = 0; i < setups.size(); i++)
+            printf(" %9.2f %11s %12s %6s %5s |",
+                   total[i].seconds > 0 ? total[t1].seconds / total[i].seconds : 0.0, "", "",
+                   "", "");
+        printf("\n%-25s |", "speed-up, slowest level");
+        for (const Setup& s : setups) {
+            std::string key = s.name + "/" + longest;
+            double v = bench_results.count(key) && bench_results[key].seconds > 0
+                           ? most / bench_results[key].seconds
+                           : 0.0;
+            printf(" %9.2f %11s %12s %6s %5s |", v, "", "", "", "");
+        }
+        printf("\nslowest level: %s", longest.c_str());
+    }
     printf("\nnearest: each marble's nearest place (the earlier bound); assign: marbles "
            "assigned to places; tN: N threads.\nMg/s/t: million generated states a second "
            "per thread. B/st: peak bytes of the search per stored state.\n"
-           "Marks: - no solution, t out of time (--seconds), ! gave up.\n");
+           "Marks: - no solution, t out of time (--seconds), ! gave up.\n"
+           "speed-up: the time of assign/t1 over each one's.\n");
 }
 
 std::vector<int> parse_threads(const char* text)

@@ -10,6 +10,20 @@
 
 enum { FAR = 255 };  // a distance table's "out of reach"
 
+// Eight terms side by side, for the loops the compiler does not vectorise by itself: one
+// SSE2 register on x86-64, plain code elsewhere.
+typedef int16_t V8 __attribute__((vector_size(16)));
+typedef int32_t V8w __attribute__((vector_size(32)));
+static V8 load8(const int16_t* p)
+{
+    V8 v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+static void store8(int16_t* p, V8 v) { memcpy(p, &v, sizeof v); }
+static V8 min8(V8 a, V8 b) { return a < b ? a : b; }
+static V8 max8(V8 a, V8 b) { return a < b ? b : a; }
+
 // Relaxed graph nodes: a marble resting on a cell, or starting a leg from it in a dir.
 static int rest_node(int cell) { return cell; }
 static int leg_node(int cell, int dir) { return RB_CELLS + cell * 4 + dir; }
@@ -230,7 +244,7 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
     part_.resize(stride_);
     tight_.resize(stride_);
     weak_place_.resize(stride_);
-    nearest_.resize((most_places_ + 1) * stride_);
+    side_.resize(stride_);
 }
 
 int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
@@ -250,39 +264,42 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
             best = std::min(best, cost(0, i));
         return best;
     }
-    if (k == 2) {
-        int32_t best = 2 * FAR_TERM;
-        for (int i = 0; i < m; i++)
-            for (int i2 = 0; i2 < m; i2++)
-                if (i != i2)
-                    best = std::min(best, cost(0, i) + cost(1, i2));
-        return best;
-    }
-    if (k == 3 && m <= 8) {
-        // Every ordered triple of a few marbles is cheaper to try than the general method.
-        int32_t c[3][8];
-        for (int j = 0; j < 3; j++)
-            for (int i = 0; i < m; i++)
-                c[j][i] = cost(j, i);
-        // The third place takes the cheapest of its three nearest marbles that the other
-        // two left: every pair, then no search for the third.
-        int near3[3] = {-1, -1, -1};
-        for (int i = 0; i < m; i++) {
-            int at = i;
-            for (int r = 0; r < 3 && at >= 0; r++)
-                if (near3[r] < 0 || c[2][at] < c[2][near3[r]])
-                    std::swap(at, near3[r]);
+    if (k <= 3) {
+        // Some cheapest fill gives every place one of its k nearest marbles (the others
+        // take fewer than k of them): for the first places try those, and the last takes
+        // the nearest of its own that they left.
+        int at[3][3];
+        int32_t c[3][3];
+        for (int j = 0; j < k; j++) {
+            for (int r = 0; r < k; r++)
+                at[j][r] = -1, c[j][r] = 2 * FAR_TERM;
+            for (int i = 0; i < m; i++) {
+                int32_t v = cost(j, i);
+                int a = i;
+                for (int r = 0; r < k && a >= 0; r++)
+                    if (at[j][r] < 0 || v < c[j][r]) {
+                        std::swap(a, at[j][r]);
+                        std::swap(v, c[j][r]);
+                    }
+            }
         }
         int32_t best = 3 * FAR_TERM;
-        for (int a = 0; a < m; a++)
-            for (int b = 0; b < m; b++) {
+        if (k == 2) {
+            for (int ra = 0; ra < 2; ra++) {
+                int rb = at[1][0] == at[0][ra] ? 1 : 0;
+                best = std::min(best, c[0][ra] + c[1][rb]);
+            }
+            return best;
+        }
+        for (int ra = 0; ra < 3; ra++)
+            for (int rb = 0; rb < 3; rb++) {
+                int a = at[0][ra], b = at[1][rb];
                 if (b == a)
                     continue;
                 int r = 0;
-                while (near3[r] == a || near3[r] == b)
+                while (at[2][r] == a || at[2][r] == b)
                     r++;
-                if (near3[r] >= 0)
-                    best = std::min(best, c[0][a] + c[1][b] + c[2][near3[r]]);
+                best = std::min(best, c[0][ra] + c[1][rb] + c[2][r]);
             }
         return best;
     }
@@ -335,16 +352,6 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
     return -v[0];
 }
 
-// acc = min(acc, c), every placement at once. Kept out of line: inlined, the compiler
-// turns the loops around it inside out, and the minimum over marbles is then done one
-// placement at a time.
-__attribute__((noinline)) static void min_into(int16_t* __restrict acc,
-                                               const int16_t* __restrict c, size_t n)
-{
-    for (size_t p = 0; p < n; p++)
-        acc[p] = acc[p] < c[p] ? acc[p] : c[p];
-}
-
 int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
                          const std::vector<std::vector<uint32_t>>* parts, int enough) const
 {
@@ -357,54 +364,50 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
             total += (uint32_t)assignment(g, p, key);
         return total;
     };
-    if (enough >= 0) {
-        // The placement the weak estimate likes best often proves enough alone.
-        size_t p0 = 0;
-        for (size_t p = 1; p < n; p++)
-            if (weak[p] < weak[p0])
-                p0 = p;
-        uint32_t v = exact_at(p0, 2 * FAR_TERM * (uint32_t)groups_.size());
-        if ((int64_t)v <= (int64_t)enough)
-            return (int)v;
-    }
     // A tighter filter first, every placement at once: per colour, the larger of the
     // marbles' nearest places and the places' nearest marbles. The assignment is no
     // smaller than either.
     uint32_t* tight = tight_.data();
     std::fill(tight, tight + stride_, 0u);
-    int16_t near[MAX_STRIDE];
     for (size_t g = 0; g < groups_.size(); g++) {
         const Group& gr = groups_[g];
-        uint32_t* mine = part_.data();
-        if (exact(g)) {
-            std::fill(mine, mine + stride_, 0u);
-            for (int s = gr.first; s < gr.first + gr.count; s++) {
-                const int16_t* c = costs(g, key[s]);
-                for (size_t p = 0; p < stride_; p++)
-                    mine[p] += (uint32_t)c[p];
-            }
-        } else if (parts && !(*parts)[g].empty()) {
-            mine = const_cast<uint32_t*>((*parts)[g].data());  // add_up's, read only
-        } else {
-            nearest_terms(g, key, mine);
-        }
-        if (gr.places >= 2) {
-            uint32_t* __restrict side = weak_place_.data();
-            std::fill(side, side + stride_, 0u);
-            for (int k : group_place_[g]) {
-                std::fill(near, near + stride_, (int16_t)FAR_TERM);
-                for (int s = gr.first; s < gr.first + gr.count; s++)
-                    min_into(near, &place_cost_[((size_t)k * RB_CELLS + key[s]) * stride_],
-                             stride_);
-                for (size_t p = 0; p < stride_; p++)
-                    side[p] += (uint32_t)near[p];
-            }
+        const uint32_t* mine = part_.data();
+        if (parts && !(*parts)[g].empty())
+            mine = (*parts)[g].data();  // add_up's
+        else if (exact(g))
+            exact_terms(g, key, part_.data());
+        else
+            nearest_terms(g, key, part_.data());
+        if (gr.places < 2) {
             for (size_t p = 0; p < stride_; p++)
-                tight[p] += std::max(mine[p], side[p]);
+                tight[p] += mine[p];
             continue;
         }
+        // 16 placements at a time, so that each place's nearest marble stays in
+        // registers while the marbles go by. Out of reach counts half FAR_TERM, and the
+        // sum stops at FAR_TERM, so that 16 bits hold it (both still lower bounds).
+        const V8 far = (int16_t)FAR_TERM - V8{}, half = (int16_t)(FAR_TERM / 2) - V8{};
+        const int* place = group_place_[g].data();
+        const size_t places = group_place_[g].size();
+        int16_t* side = side_.data();
+        for (size_t b = 0; b < stride_; b += 16) {
+            V8 total0 = V8{}, total1 = V8{};
+            for (size_t j = 0; j < places; j++) {
+                const int16_t* row = &place_cost_[(size_t)place[j] * RB_CELLS * stride_ + b];
+                V8 near0 = far, near1 = far;
+                for (int s = gr.first; s < gr.first + gr.count; s++) {
+                    const int16_t* c = row + (size_t)key[s] * stride_;
+                    near0 = min8(near0, load8(c));
+                    near1 = min8(near1, load8(c + 8));
+                }
+                total0 = min8(total0 + min8(near0, half), far);
+                total1 = min8(total1 + min8(near1, half), far);
+            }
+            store8(side + b, total0);
+            store8(side + b + 8, total1);
+        }
         for (size_t p = 0; p < stride_; p++)
-            tight[p] += mine[p];
+            tight[p] += std::max(mine[p], (uint32_t)side[p]);
     }
     // The placement with the smallest filter first: its assignment is usually the best,
     // and every placement whose filter is no smaller is passed over.
@@ -427,32 +430,44 @@ void Heuristic::nearest_terms(size_t g, const uint8_t* key, uint32_t* part, int1
     const Group& gr = groups_[g];
     size_t k = (size_t)gr.places;
     size_t rows = next ? k + 1 : k;  // the (k+1)-th too when asked for
-    int16_t* best = nearest_.data();  // row j: the (j+1)-th smallest term so far
-    std::fill(best, best + rows * stride_, (int16_t)FAR_TERM);
-    int16_t v[MAX_STRIDE];
-    // Each marble's terms go through the rows like a card through a sorted hand, every
-    // placement at once.
-    for (int s = gr.first; s < gr.first + gr.count; s++) {
-        const int16_t* c = costs(g, key[s]);
-        std::copy(c, c + stride_, v);
-        for (size_t j = 0; j < rows; j++) {
-            int16_t* __restrict row = best + j * stride_;
-            int16_t* __restrict card = v;
-            for (size_t p = 0; p < stride_; p++) {
-                int16_t a = row[p], b = card[p];
-                row[p] = a < b ? a : b;
-                card[p] = a < b ? b : a;
+    V8 best[RB_FIG_MAX + 1][2];      // row j: the (j+1)-th smallest term so far
+    const V8 far = (int16_t)FAR_TERM - V8{};
+    // Each marble's terms go through the rows like a card through a sorted hand, 16
+    // placements at a time (two cards, for two chains at once); the t-th marble finds
+    // the rows past t still empty.
+    for (size_t b = 0; b < stride_; b += 16) {
+        for (size_t j = 0; j < rows; j++)
+            best[j][0] = best[j][1] = far;
+        for (int t = 0; t < gr.count; t++) {
+            const int16_t* c = costs(g, key[gr.first + t]) + b;
+            V8 card0 = load8(c), card1 = load8(c + 8);
+            size_t upto = std::min(rows, (size_t)t + 1);
+            for (size_t j = 0; j < upto; j++) {
+                V8 row0 = best[j][0], row1 = best[j][1];
+                best[j][0] = min8(row0, card0);
+                best[j][1] = min8(row1, card1);
+                card0 = max8(row0, card0);
+                card1 = max8(row1, card1);
             }
         }
+        V8w total0 = V8w{}, total1 = V8w{};
+        for (size_t j = 0; j < k; j++) {
+            total0 += __builtin_convertvector(best[j][0], V8w);
+            total1 += __builtin_convertvector(best[j][1], V8w);
+        }
+        for (size_t l = 0; l < 8; l++) {
+            part[b + l] = (uint32_t)total0[l];
+            part[b + 8 + l] = (uint32_t)total1[l];
+        }
+        if (kth) {
+            store8(kth + b, best[k - 1][0]);
+            store8(kth + b + 8, best[k - 1][1]);
+        }
+        if (next) {
+            store8(next + b, best[k][0]);
+            store8(next + b + 8, best[k][1]);
+        }
     }
-    std::fill(part, part + stride_, 0u);
-    for (size_t j = 0; j < k; j++)
-        for (size_t p = 0; p < stride_; p++)
-            part[p] += (uint32_t)best[j * stride_ + p];
-    if (kth)
-        std::copy(best + (k - 1) * stride_, best + k * stride_, kth);
-    if (next)
-        std::copy(best + k * stride_, best + (k + 1) * stride_, next);
 }
 
 void Heuristic::add_up(const uint8_t* key, uint32_t* sum,
@@ -472,11 +487,28 @@ void Heuristic::add_up(const uint8_t* key, uint32_t* sum,
                 sum[p] += part[p];
             continue;
         }
+        if (parts) {
+            uint32_t* part = (*parts)[g].data();
+            exact_terms(g, key, part);
+            for (size_t p = 0; p < stride_; p++)
+                sum[p] += part[p];
+            continue;
+        }
         for (int s = groups_[g].first; s < groups_[g].first + groups_[g].count; s++) {
             const int16_t* c = costs(g, key[s]);
             for (size_t p = 0; p < stride_; p++)
                 sum[p] += (uint32_t)c[p];
         }
+    }
+}
+
+void Heuristic::exact_terms(size_t g, const uint8_t* key, uint32_t* part) const
+{
+    std::fill(part, part + stride_, 0u);
+    for (int s = groups_[g].first; s < groups_[g].first + groups_[g].count; s++) {
+        const int16_t* c = costs(g, key[s]);
+        for (size_t p = 0; p < stride_; p++)
+            part[p] += (uint32_t)c[p];
     }
 }
 
@@ -499,11 +531,12 @@ int Heuristic::estimate(const uint8_t* key) const
 void Heuristic::prepare(const uint8_t* key, Base* base, int enough) const
 {
     base->sum.resize(stride_);
+    base->sum16.resize(stride_);
     base->part.resize(groups_.size());
     base->kth.resize(groups_.size());
     base->next.resize(groups_.size());
     for (size_t g = 0; g < groups_.size(); g++) {
-        base->part[g].resize(exact(g) ? 0 : stride_);
+        base->part[g].resize(stride_);
         base->kth[g].resize(exact(g) ? 0 : stride_);
         base->next[g].resize(exact(g) ? 0 : stride_);
     }
@@ -513,6 +546,8 @@ void Heuristic::prepare(const uint8_t* key, Base* base, int enough) const
     }
     add_up(key, base->sum.data(), &base->part, base);
     base->value = smallest(base->sum.data());
+    for (size_t p = 0; p < stride_; p++)
+        base->sum16[p] = (int16_t)std::min(base->sum[p], (uint32_t)SUM_CAP);
     bool strong = assign_ && base->value < INF && enough >= 0;
     base->strong = strong ? strongest(base->sum.data(), key, &base->part,
                                       enough >= INF ? -1 : enough)
@@ -527,31 +562,35 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
         return base.value;  // a marble the figure does not ask for
     if (placement_at_.empty())
         return INF;
-    const uint32_t* sum = base.sum.data();
-    uint32_t best = FAR_TERM;
+    // In 16 bits, eight placements a register: sums in reach come to at most
+    // DEAD - 1 and sums out of reach are kept as at least SUM_CAP, the change a move
+    // makes is no less than -TERM_CAP and is cut at DEAD; so a sum in reach stays
+    // exact, one that leaves reach comes to DEAD or more, and nothing overflows.
+    const V8 dead = (int16_t)DEAD - V8{};
+    const int16_t* sum = base.sum16.data();
     const int16_t* a = costs((size_t)g, from);
     const int16_t* b = costs((size_t)g, to);
+    V8 low = dead;
     if (!exact((size_t)g)) {
         // The colour counts its k nearest marbles: the moved one's old term leaves that
         // selection (the next one, or its new term, takes its place) or it was outside
         // (its new term may push out the k-th).
         const int16_t* kth = base.kth[(size_t)g].data();
         const int16_t* next = base.next[(size_t)g].data();
-        // Without a branch (a mask picks the case), so that the loop is vectorised.
-        const size_t stride = stride_;
-        int32_t low = FAR_TERM;
-        for (size_t p = 0; p < stride; p++) {
-            int32_t av = a[p], bv = b[p], t = kth[p], u = next[p];
-            int32_t in = std::min(bv, u) - av;
-            int32_t out = std::min(bv - t, 0);
-            int32_t inside = -(int32_t)(av <= t);
-            int32_t v = (int32_t)sum[p] + ((in & inside) | (out & ~inside));
-            low = std::min(low, v);
+        for (size_t p = 0; p < stride_; p += 8) {
+            V8 av = load8(a + p), bv = load8(b + p), t = load8(kth + p);
+            V8 in = min8(bv, load8(next + p)) - av;
+            V8 out = min8(bv - t, V8{});
+            V8 inside = av <= t;
+            low = min8(low, load8(sum + p) + min8((in & inside) | (out & ~inside), dead));
         }
-        return low >= (int32_t)FAR_TERM ? INF : (int)low;
+    } else {
+        // The moved marble's term changes in every placement; nothing else does.
+        for (size_t p = 0; p < stride_; p += 8)
+            low = min8(low, load8(sum + p) + min8(load8(b + p) - load8(a + p), dead));
     }
-    // The moved marble's term changes in every placement; nothing else does.
-    for (size_t p = 0; p < stride_; p++)
-        best = std::min(best, sum[p] - (uint32_t)a[p] + (uint32_t)b[p]);
-    return best >= FAR_TERM ? INF : (int)best;
+    int best = DEAD;
+    for (int l = 0; l < 8; l++)
+        best = std::min(best, (int)low[l]);
+    return best >= DEAD ? INF : best;
 }

@@ -31,11 +31,12 @@ public:
     // search works out once per expanded state instead of once per successor.
     struct Base {
         std::vector<uint32_t> sum;                 // per placement: all terms added up
-        std::vector<std::vector<uint32_t>> part;   // per colour with more marbles than
-                                                   // places: its share of sum
-        std::vector<std::vector<int16_t>> kth, next;  // per such colour and placement:
-                                                      // its k-th and (k+1)-th smallest
-                                                      // term (k places), for one move's
+        std::vector<int16_t> sum16;                // the same, cut at SUM_CAP
+        std::vector<std::vector<uint32_t>> part;   // per colour: its share of sum
+        std::vector<std::vector<int16_t>> kth, next;  // per colour with more marbles
+                                                      // than places, per placement: its
+                                                      // k-th and (k+1)-th smallest term
+                                                      // (k places), for one move's
                                                       // change without a new sort
         int value = INF;                           // the state's weak estimate
         int strong = INF;                          // with the assignment (when on)
@@ -77,6 +78,8 @@ private:
     // still falls by no more than a move's charge). Signed 16 bits, since that is what
     // plain SSE2 takes the minimum of.
     enum : uint32_t { FAR_TERM = 1u << 14, TERM_CAP = (FAR_TERM - 1) / (FIG_MAX * FIG_MAX) };
+    // estimate_after's 16-bit sums: in reach below DEAD, out of reach cut at SUM_CAP.
+    enum : int32_t { DEAD = TERM_CAP * FIG_MAX * FIG_MAX + 1, SUM_CAP = DEAD + TERM_CAP };
     // Placements of a figure: at most 13 x 14 offsets, padded to whole vectors.
     enum { MAX_STRIDE = (MAP_MAX_W * MAP_MAX_H + 15) / 16 * 16 };
 
@@ -101,8 +104,10 @@ private:
     // kth, next: where to put the k-th and (k+1)-th smallest terms, or null.
     void nearest_terms(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth = nullptr,
                        int16_t* next = nullptr) const;
+    // A colour with just enough marbles: in every placement, the sum of their terms.
+    void exact_terms(size_t g, const uint8_t* key, uint32_t* part) const;
     // Every placement's sum of terms into sum (stride_ entries); with parts, each colour
-    // with more marbles than places also keeps its share there.
+    // also keeps its share there.
     void add_up(const uint8_t* key, uint32_t* sum,
                 std::vector<std::vector<uint32_t>>* parts = nullptr, Base* base = nullptr) const;
     int smallest(const uint32_t* sum) const;
@@ -127,5 +132,5 @@ private:
                                      // that one move's effect on all of them is a vector sum
     mutable std::vector<uint32_t> scratch_;  // sums of a whole estimate
     mutable std::vector<uint32_t> part_;     // one colour's terms
-    mutable std::vector<int16_t> nearest_;   // the smallest terms so far, places x stride_
+    mutable std::vector<int16_t> side_;      // strongest's places' nearest marbles
 };

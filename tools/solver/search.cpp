@@ -1,8 +1,8 @@
 // The search: A* (or breadth first) on one thread or many. Every state belongs to the
 // thread its hash names, which alone stores it and expands it; the successors a thread
-// makes go to their owners in batches. The threads work in rounds: each expands a share
-// of its open states at the current total, then each takes in what was sent to it. A
-// total is done when no thread holds a state at it after a round, so every state is
+// makes go to their owners in batches, which each thread takes in between its own
+// expansions. A total is done when no thread holds a state at it and no batch is on its
+// way; only then do the threads meet and go on to the next total, so every state is
 // expanded in the order of its total whatever the number of threads, and the optimum
 // is the same.
 #include "search.h"
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -32,6 +33,7 @@ enum {
     PREFETCH_AHEAD = 6,   // open states asked for ahead of their expansion
     LOOKUP_AHEAD = 8,     // received states asked for ahead of their lookup
     G_MAX = 126,          // charges a data byte counts
+    IDLE_SPINS = 64,      // looks at the mail an idle thread takes before it yields
 };
 
 // A stored state's data byte: the charges from the start plus one (so that 0 marks an
@@ -92,31 +94,59 @@ private:
 // A thread's open states, one list per segment of its store: a segment that grows
 // rewrites only its own queued ids, and states are expanded a segment at a time, whose
 // slots then stay in the caches.
+//
+// States a move or two from the figure by their estimate come first, in one list of their
+// own: all of a total must be expanded before the next, but in the last total the sooner
+// a solution turns up the sooner the search ends.
 class SegmentedOpen {
 public:
-    void push(size_t f, uint32_t id) { list_[segment(id)].push(f, id); }
+    explicit SegmentedOpen(int segments) : segments_(segments) {}
 
-    // An id queued at f, from the segment the last one came from while it has any.
+    // h: the estimate the total was made with.
+    void push(size_t f, int h, uint32_t id)
+    {
+        if (h < NEAR)
+            near_.push(f * NEAR + (size_t)h, id);
+        else
+            list_[segment(id)].push(f, id);
+    }
+
+    // An id queued at f: a near one, else from the segment the last one came from while it
+    // has any.
     bool pop(size_t f, uint32_t* id)
     {
-        for (int tried = 0; tried < StateStore::SEGMENTS; tried++) {
+        for (int h = 0; h < NEAR; h++)
+            if (near_.pop(f * NEAR + (size_t)h, id))
+                return true;
+        for (int tried = 0; tried < segments_; tried++) {
             if (list_[cursor_].pop(f, id))
                 return true;
-            cursor_ = (cursor_ + 1) % StateStore::SEGMENTS;
+            cursor_ = (cursor_ + 1) % segments_;
         }
         return false;
     }
     bool peek(size_t f, size_t ahead, uint32_t* id) const
     {
+        for (int h = 0; h < NEAR; h++)
+            if (!near_.empty(f * NEAR + (size_t)h))
+                return near_.peek(f * NEAR + (size_t)h, ahead, id);
         return list_[cursor_].peek(f, ahead, id);
     }
     template <class F>
     void remap(int seg, F moved)
     {
         list_[seg].remap(moved);
+        near_.remap([&](uint32_t* ids, size_t n) {
+            for (size_t i = 0; i < n; i++)
+                if (segment(ids[i]) == seg)
+                    moved(&ids[i], 1);
+        });
     }
     bool empty(size_t f) const
     {
+        for (int h = 0; h < NEAR; h++)
+            if (!near_.empty(f * NEAR + (size_t)h))
+                return false;
         for (const OpenList& l : list_)
             if (!l.empty(f))
                 return false;
@@ -126,8 +156,11 @@ public:
     size_t lowest(size_t f) const
     {
         size_t low = SIZE_MAX;
+        size_t v = near_.lowest(f * NEAR);
+        if (v < near_.limit())
+            low = v / NEAR;
         for (const OpenList& l : list_) {
-            size_t v = l.lowest(f);
+            v = l.lowest(f);
             if (v < l.limit())
                 low = std::min(low, v);
         }
@@ -135,27 +168,33 @@ public:
     }
     size_t bytes() const
     {
-        size_t n = 0;
+        size_t n = near_.bytes();
         for (const OpenList& l : list_)
             n += l.bytes();
         return n;
     }
 
 private:
+    enum { NEAR = 4 };
     static int segment(uint32_t id) { return (int)((id & ID_BITS) >> StateStore::SEGMENT_SHIFT); }
     OpenList list_[StateStore::SEGMENTS];
+    OpenList near_;  // per total and estimate below NEAR
+    int segments_;   // of the store
     int cursor_ = 0;
 };
 
 class Search;
 
 // One thread's share: the states it owns, their open list, and the mail it sends.
-class Worker {
+// Aligned to a cache line, so that no two threads write to one.
+class alignas(64) Worker {
 public:
     Worker(Search* search, int index);
+    void settle();  // by its own thread, before it starts
 
-    void expand(size_t f);  // up to options.round open states at total f
-    void receive();         // the states sent to this thread in the last round
+    // Expands the open states at total f and takes in what the others send, until no
+    // thread holds a state at f and nothing is on its way, or the search must stop.
+    void work_total(size_t f);
 
     // States sent to one owner: packed key, charges, total (two bytes), one after another.
     // The owner works out the hash again: sent along, it would cost more memory than
@@ -164,11 +203,21 @@ public:
         std::vector<uint8_t> bytes;
         size_t used = 0;
     };
+    // Batches sent to this thread, taken in whole; on lines of its own, as the senders
+    // write there.
+    struct alignas(64) Inbox {
+        std::mutex lock;
+        std::vector<Mail> batches;
+        std::atomic<int> waiting{0};
+    };
 
     StateStore store;
     SegmentedOpen open;
     std::vector<Mail> out;  // per owner
+    Inbox inbox;
     uint64_t expanded = 0, generated = 0;
+    // What the progress line reads from another thread.
+    std::atomic<uint64_t> shown_generated{0}, shown_stored{0}, shown_bytes{0};
     int dropped = INT_MAX;  // the cheapest total of a state it could not keep
     bool over = false;      // something lay beyond the bound
     size_t peak_bytes = 0;
@@ -179,16 +228,30 @@ public:
 
     size_t bytes() const
     {
-        size_t n = open.bytes();
+        size_t n = open.bytes() + taken_bytes_;
         for (const Mail& m : out)
             n += m.bytes.capacity();
+        for (const Mail& m : spare_)
+            n += m.bytes.capacity();
         return n;
+    }
+    bool holds_mail() const
+    {
+        for (const Mail& m : out)
+            if (m.used)
+                return true;
+        return inbox.waiting.load() > 0;
     }
     void note_memory() { peak_bytes = std::max(peak_bytes, store.peak_bytes() + bytes()); }
     // Stores a new state, growing its segment when it is full; -1 when there is no room.
     int64_t insert(const uint8_t* key, uint64_t hash, int g);
 
 private:
+    bool expand(size_t f);  // up to options.round open states at f; whether any are left
+    void take(const Mail& mail);  // the states of one batch, into the store
+    bool take_inbox();            // every batch waiting; whether there was one
+    void send(size_t owner);      // the states made for another owner, as one batch
+    void publish();
     bool beyond(int f);
     bool formed(const uint8_t* key) const;
 
@@ -199,6 +262,8 @@ private:
     Heuristic::Base base_;
     std::vector<uint8_t> key_, cur_, child_, packed_;
     bool board_set_ = false;
+    std::vector<Mail> taken_, spare_;  // batches being taken in, and emptied ones for reuse
+    size_t taken_bytes_ = 0;
 };
 
 class Search {
@@ -226,9 +291,37 @@ public:
     uint64_t memory_ = 0;  // bytes each thread may hold
     std::vector<std::unique_ptr<Worker>> workers_;
 
+    // Threads at work on the current total and batches on their way: the total is done
+    // when none is left, since only a thread at work or a batch makes more of either.
+    std::atomic<int> busy_{0};
+    // The current total ends early: a solution at it was found, the time is up, or the
+    // store is full and the bounded search is to take over.
+    std::atomic<bool> cut_{false};
+    std::atomic<int> cheapest_goal_{INT_MAX};  // the cheapest solving charge found so far
+    bool hand_over_ = false;
+
+    void tick();  // thread 0, now and then: the progress line and the time limit
+    void show_progress(double t);
+    // A state of total f could not be kept: the store is full, or its charges are more
+    // than a data byte counts. With the bounded search to follow, A* stops.
+    void note_dropped(int f)
+    {
+        if (hand_over_ && cheapest_goal_.load(std::memory_order_relaxed) > f)
+            cut_.store(true, std::memory_order_relaxed);
+    }
+    void note_goal(int charge)
+    {
+        int seen = cheapest_goal_.load(std::memory_order_relaxed);
+        while (charge < seen && !cheapest_goal_.compare_exchange_weak(seen, charge)) {
+        }
+        if ((size_t)charge <= f_)
+            cut_.store(true, std::memory_order_relaxed);  // no cheaper one is left
+    }
+    size_t f_ = 0;
+
 private:
     void thread_main(int index);
-    void decide();       // after a round: go on at f, at a larger total, or stop
+    void decide();       // after a total, or a part of it: go on, at a larger total, or stop
     void note_memory();  // the largest the search has held so far
     bool read_solution(SolveResult* r, const Worker& goal);
     bool trace(const std::vector<uint8_t>& key, int g, std::set<std::string>* seen,
@@ -236,10 +329,8 @@ private:
     int64_t find(const uint8_t* key, uint8_t* data);
 
     Clock::time_point t0_;
-    size_t f_ = 0;
     size_t reached_ = 0;  // the total being expanded: no solution charges less
     bool stop_ = false, timed_out_ = false;
-    bool hand_over_ = false;
     int handover_ = -1;
     int dropped_ = INT_MAX;
     int goal_charge_ = -1;
@@ -249,8 +340,22 @@ private:
     std::unique_ptr<Barrier> barrier_;
 };
 
+// Sixteen segments in all, however many threads share them: a thread's segments are then
+// large enough for huge pages, whose fewer misses in the address translation are worth
+// more than the smaller copies of more segments.
+static int segments_per_thread(size_t threads)
+{
+    int n = StateStore::SEGMENTS;
+    while (n > 1 && (size_t)n * threads > StateStore::SEGMENTS)
+        n /= 2;
+    return n;
+}
+
 Worker::Worker(Search* search, int index)
-    : store(search->packed_len_, search->quota_, search->memory_ / 2),
+    : store(search->packed_len_, search->quota_, search->memory_ / 2,
+            segments_per_thread((size_t)std::max(1, search->options_.threads)),
+            (double)index / std::max(1, search->options_.threads)),
+      open(store.segments()),
       out((size_t)std::max(1, search->options_.threads)),
       s_(*search),
       index_(index),
@@ -262,6 +367,19 @@ Worker::Worker(Search* search, int index)
 {
     if (search->heuristic_)
         heuristic_.reset(new Heuristic(*search->heuristic_));
+}
+
+void Worker::settle()
+{
+    // Made again by the thread that writes them: made one after another by one thread,
+    // the small buffers of different threads share cache lines, and each write would
+    // take a line away from another core.
+    std::vector<uint8_t>(key_.size()).swap(key_);
+    std::vector<uint8_t>(cur_.size()).swap(cur_);
+    std::vector<uint8_t>(child_.size()).swap(child_);
+    std::vector<uint8_t>(packed_.size()).swap(packed_);
+    if (s_.heuristic_)
+        heuristic_.reset(new Heuristic(*s_.heuristic_));
 }
 
 bool Worker::beyond(int f)
@@ -310,14 +428,14 @@ int64_t Worker::insert(const uint8_t* key, uint64_t hash, int g)
     return store.add(key, hash, open_data(g));
 }
 
-void Worker::expand(size_t f)
+bool Worker::expand(size_t f)
 {
     const KeyLayout& l = s_.layout_;
     const int len = l.key_len, plen = s_.packed_len_;
     const size_t entry = (size_t)plen + 3;
     const size_t owners = s_.workers_.size();
     const int round = std::max(1, s_.options_.round);
-    for (int done = 0; done < round;) {
+    for (int done = 0; done < round && !s_.cut_.load(std::memory_order_relaxed);) {
         uint32_t id;
         if (!open.pop(f, &id))
             break;
@@ -340,7 +458,7 @@ void Worker::expand(size_t f)
             int f_strong = g + at_least_one(base_.strong);
             if (!strong_done && (size_t)f_strong > f) {
                 if (base_.strong < Heuristic::INF && !beyond(f_strong))
-                    open.push((size_t)f_strong, id | STRONG_DONE);
+                    open.push((size_t)f_strong, f_strong - g, id | STRONG_DONE);
                 continue;
             }
         }
@@ -369,6 +487,7 @@ void Worker::expand(size_t f)
                         goal_key.assign(key, key + len + KEY_SLACK);
                         goal_from = from;
                         goal_dir = dir;
+                        s_.note_goal(g2);
                     }
                     rules_board_unmove(&board_, &m);
                     continue;
@@ -378,6 +497,7 @@ void Worker::expand(size_t f)
                     continue;  // the figure can no longer be formed from there
                 if (g2 > G_MAX) {
                     dropped = std::min(dropped, g2);  // beyond what a data byte counts
+                    s_.note_dropped(g2);
                     continue;
                 }
                 // An estimate falls by no more than a move's charge.
@@ -390,7 +510,8 @@ void Worker::expand(size_t f)
                 if (mail.used + entry + KEY_SLACK > mail.bytes.size())
                     mail.bytes.resize(std::max<size_t>(4096, mail.bytes.size() * 2));
                 uint8_t* e = &mail.bytes[mail.used];
-                memcpy(e, packed_.data(), (size_t)plen);
+                for (int i = 0; i < plen; i += 8)  // a word at a time, into the slack
+                    memcpy(e + i, packed_.data() + i, 8);
                 e[plen] = (uint8_t)g2;
                 uint16_t f16 = (uint16_t)std::min(f2, 0xffff);
                 memcpy(e + plen + 1, &f16, 2);
@@ -399,15 +520,15 @@ void Worker::expand(size_t f)
         }
     }
     note_memory();
+    return !open.empty(f);
 }
 
-void Worker::receive()
+void Worker::take(const Mail& mail)
 {
     const int plen = s_.packed_len_;
     const size_t entry = (size_t)plen + 3;
     uint64_t hashes[LOOKUP_AHEAD];
-    for (auto& w : s_.workers_) {
-        Mail& mail = w->out[(size_t)index_];
+    {
         size_t n = mail.used / entry;
         const uint8_t* base = mail.bytes.data();
         // Each state's slot is asked for a few states before its lookup.
@@ -432,19 +553,108 @@ void Worker::receive()
                 if ((old & CLOSED) || data_g(old) <= g)
                     continue;
                 store.set_data((uint32_t)found, open_data(g));
-                open.push(f16, (uint32_t)found);
+                open.push(f16, f16 - g, (uint32_t)found);
                 continue;
             }
             int64_t nid = insert(e, h, g);
             if (nid < 0) {
                 dropped = std::min(dropped, (int)f16);
+                s_.note_dropped(f16);
                 continue;
             }
-            open.push(f16, (uint32_t)nid);
+            open.push(f16, f16 - g, (uint32_t)nid);
         }
-        mail.used = 0;
     }
+}
+
+bool Worker::take_inbox()
+{
+    if (inbox.waiting.load(std::memory_order_acquire) == 0)
+        return false;
+    {
+        std::lock_guard<std::mutex> hold(inbox.lock);
+        taken_.swap(inbox.batches);
+        inbox.waiting.store(0, std::memory_order_relaxed);
+    }
+    for (const Mail& m : taken_)
+        taken_bytes_ += m.bytes.capacity();
     note_memory();
+    for (Mail& m : taken_) {
+        take(m);
+        s_.busy_.fetch_sub(1);
+        taken_bytes_ -= m.bytes.capacity();
+        m.used = 0;
+        // Emptied batches carry the next ones; a few are enough.
+        if (spare_.size() < 2 * out.size())
+            spare_.push_back(std::move(m));
+    }
+    taken_.clear();
+    return true;
+}
+
+void Worker::send(size_t owner)
+{
+    Mail batch;
+    if (!spare_.empty()) {
+        batch = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    std::swap(batch, out[owner]);
+    Inbox& to = s_.workers_[owner]->inbox;
+    s_.busy_.fetch_add(1);  // counted before the owner can take it and count it off
+    std::lock_guard<std::mutex> hold(to.lock);
+    to.batches.push_back(std::move(batch));
+    to.waiting.fetch_add(1, std::memory_order_release);
+}
+
+void Worker::publish()
+{
+    shown_generated.store(generated, std::memory_order_relaxed);
+    shown_stored.store(store.count(), std::memory_order_relaxed);
+    shown_bytes.store(store.bytes() + bytes(), std::memory_order_relaxed);
+}
+
+void Worker::work_total(size_t f)
+{
+    const size_t owners = s_.workers_.size();
+    for (;;) {
+        if (s_.cut_.load(std::memory_order_relaxed))
+            return;  // what is left waits for the next pass, if any
+        bool mail = take_inbox();
+        expand(f);
+        // The states made for this thread go straight in; the others' are sent.
+        Mail& own = out[(size_t)index_];
+        if (own.used) {
+            take(own);
+            own.used = 0;
+        }
+        for (size_t o = 0; o < owners; o++)
+            if (o != (size_t)index_ && out[o].used)
+                send(o);
+        note_memory();
+        publish();
+        if (index_ == 0)
+            s_.tick();
+        if (mail || !open.empty(f))
+            continue;
+        if (owners == 1)
+            return;
+        // Nothing left here: wait for mail, or for every thread to run out.
+        s_.busy_.fetch_sub(1);
+        for (int spins = 0;; spins++) {
+            if (s_.busy_.load() == 0 || s_.cut_.load(std::memory_order_relaxed))
+                return;
+            if (inbox.waiting.load(std::memory_order_acquire) > 0) {
+                s_.busy_.fetch_add(1);  // the batch still counts: never 0 in between
+                break;
+            }
+            if (spins >= IDLE_SPINS) {
+                if (index_ == 0)
+                    s_.tick();
+                std::this_thread::yield();
+            }
+        }
+    }
 }
 
 Search::Search(const RulesBoard* board, const SolveOptions& options)
@@ -477,35 +687,56 @@ void Search::note_memory()
         w->note_memory();
 }
 
+void Search::show_progress(double t)
+{
+    if (!options_.progress || t - last_line_ < 1.0)
+        return;
+    uint64_t generated = 0, stored = 0, bytes = 0;
+    for (auto& w : workers_) {
+        generated += w->shown_generated.load(std::memory_order_relaxed);
+        stored += w->shown_stored.load(std::memory_order_relaxed);
+        bytes += w->shown_bytes.load(std::memory_order_relaxed);
+    }
+    progress_line((int)f_, stored, (size_t)bytes,
+                  (double)(generated - last_generated_) / (t - last_line_));
+    last_line_ = t;
+    last_generated_ = generated;
+}
+
+void Search::tick()
+{
+    double t = since(t0_);
+    if (options_.seconds > 0 && t >= options_.seconds)
+        cut_.store(true, std::memory_order_relaxed);
+    show_progress(t);
+}
+
 void Search::decide()
 {
-    uint64_t generated = 0;
     bool open_here = false;
     size_t next = SIZE_MAX;
     for (size_t i = 0; i < workers_.size(); i++) {
         Worker& w = *workers_[i];
-        generated += w.generated;
         dropped_ = std::min(dropped_, w.dropped);
         if (w.goal_charge >= 0 && (goal_charge_ < 0 || w.goal_charge < goal_charge_)) {
             goal_charge_ = w.goal_charge;
             goal_worker_ = (int)i;
         }
-        open_here = open_here || !w.open.empty(f_);
+        // A pass cut short may leave states in the mail: they belong to this total or
+        // a later one, so this total goes on.
+        open_here = open_here || !w.open.empty(f_) || w.holds_mail();
         next = std::min(next, w.open.lowest(f_));
     }
+    if (open_here)
+        next = f_;
     double t = since(t0_);
-    if (options_.progress && t - last_line_ >= 1.0) {
-        uint64_t stored = 0;
-        size_t bytes = 0;
-        for (auto& w : workers_) {
-            stored += w->store.count();
-            bytes += w->store.bytes() + w->bytes();
-        }
-        progress_line((int)f_, stored, bytes,
-                      (double)(generated - last_generated_) / (t - last_line_));
-        last_line_ = t;
-        last_generated_ = generated;
-    }
+    show_progress(t);
+    // The next pass starts with every thread at work and the batches left waiting.
+    int waiting = 0;
+    for (auto& w : workers_)
+        waiting += w->inbox.waiting.load();
+    busy_.store((int)workers_.size() + waiting);
+    cut_.store(false);
     if (goal_charge_ >= 0 && (size_t)goal_charge_ <= f_) {
         stop_ = true;
         return;
@@ -520,7 +751,7 @@ void Search::decide()
         return;
     }
     if (open_here)
-        return;  // another round at this total
+        return;  // another pass at this total
     if (next == SIZE_MAX) {
         stop_ = true;  // every state was searched
         return;
@@ -542,10 +773,10 @@ void Search::decide()
 void Search::thread_main(int index)
 {
     Worker& w = *workers_[(size_t)index];
+    if (workers_.size() > 1)
+        w.settle();
     while (!stop_) {
-        w.expand(f_);
-        barrier_->wait([] {});
-        w.receive();
+        w.work_total(f_);
         barrier_->wait([this] { decide(); });
     }
 }
@@ -573,8 +804,9 @@ SolveResult Search::run()
         r.seconds = since(t0_);
         return r;
     }
-    first.open.push((size_t)h0, (uint32_t)start_id);
+    first.open.push((size_t)h0, h0, (uint32_t)start_id);
     f_ = reached_ = (size_t)h0;
+    busy_.store((int)workers_.size());
     if (options_.bound >= 0 && f_ > (size_t)options_.bound) {
         first.over = true;
         stop_ = true;

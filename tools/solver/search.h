@@ -29,8 +29,8 @@ struct SolveOptions {
     bool progress = false;           // a line on standard error every second
     int threads = 1;                 // threads of one search
     bool assignment = true;          // the estimate assigns marbles to places per colour
-    int round = 4096;                // states a thread expands before the threads swap
-                                     // the states they made (a few: many rounds a total)
+    int round = 256;                 // states a thread expands before it sends on the
+                                     // states it made (a few: many batches a total)
 };
 
 // One player move: the marble on cell (x, y) of the map sent in dir (DIR_*).

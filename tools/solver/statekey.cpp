@@ -165,45 +165,89 @@ void key_before_move(const KeyLayout& l, const uint8_t* key, int from, int to, i
     }
 }
 
+// The n <= 8 bytes at p as a word, the rest zero; p has eight bytes to spare.
+static inline uint64_t low_bytes(const uint8_t* p, int n)
+{
+    uint64_t w;
+    memcpy(&w, p, 8);
+    return n >= 8 ? w : w & ((1ull << (8 * n)) - 1);
+}
+
+// The two lowest places come from one table where it is small enough to stay cached.
+enum { PAIR_MAX = 4096 };
+
+static inline uint64_t low_mask(int bits) { return bits >= 64 ? ~0ull : (1ull << bits) - 1; }
+
 void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& reach)
 {
     layout_ = &l;
     plain_ = true;
+    narrow_ = false;
     packed_len_ = l.key_len;
     groups_.clear();
     int bits = 0;
+    bool all_narrow = true;
     const Wide top = ~(Wide)0;
     for (size_t g = 0; g + 1 < l.group_start.size(); g++) {
         Group gr;
         gr.first = l.group_start[g];
         gr.count = l.group_start[g + 1] - gr.first;
-        gr.index.assign(RB_CELLS, 255);
+        gr.number.assign(RB_CELLS, 0);
         for (int cell = 0; cell < RB_CELLS; cell++)
             if (g < reach.size() && reach[g][(size_t)cell] && gr.cell.size() < 255) {
-                gr.index[(size_t)cell] = (uint8_t)gr.cell.size();
+                gr.number[(size_t)cell] = (uint8_t)gr.cell.size();
                 gr.cell.push_back((uint8_t)cell);
             }
         int n = (int)gr.cell.size(), k = gr.count;
         if (n < k)
             return;  // cannot be: the start's cells are reachable
-        gr.choose.assign((size_t)(n + 1) * (size_t)(k + 1), 0);
+        // choose[a * (k + 1) + i]: a choose i, saturated.
+        std::vector<Wide> choose((size_t)(n + 1) * (size_t)(k + 1), 0);
+        auto at = [&](int a, int i) -> Wide& {
+            return choose[(size_t)a * (size_t)(k + 1) + (size_t)i];
+        };
         for (int a = 0; a <= n; a++)
             for (int i = 0; i <= k && i <= a; i++) {
-                Wide v = i == 0 || i == a ? 1 : choose(gr, a - 1, i - 1) + choose(gr, a - 1, i);
+                Wide v = i == 0 || i == a ? 1 : at(a - 1, i - 1) + at(a - 1, i);
                 if (i != 0 && i != a &&
-                    (choose(gr, a - 1, i - 1) == top || choose(gr, a - 1, i) == top ||
-                     v < choose(gr, a - 1, i)))
+                    (at(a - 1, i - 1) == top || at(a - 1, i) == top || v < at(a - 1, i)))
                     v = top;
-                gr.choose[(size_t)a * (size_t)(k + 1) + (size_t)i] = v;
+                at(a, i) = v;
             }
-        Wide sets = choose(gr, n, k);
+        Wide sets = at(n, k);
         if (sets == top)
             return;
         int b = 0;
         while (b < 128 && ((Wide)1 << b) < sets)
             b++;
         gr.shift = bits;
+        gr.width = b;
+        // Ranks below 2^63 leave the saturated 2^64 - 1 above every one of them.
+        gr.narrow = b <= 63;
+        all_narrow = all_narrow && gr.narrow;
         bits += b;
+        // Unpack quarters a column of a power-of-two length; the numbers from n on choose
+        // more than any rank holds, so the padding saturates too.
+        int rows = 1;
+        while (rows < n + 1)
+            rows *= 2;
+        gr.cell.resize((size_t)rows, 0);
+        gr.wide_column.assign((size_t)(k + 1) * (size_t)rows, top);
+        for (int i = 0; i <= k; i++)
+            for (int a = 0; a <= n; a++)
+                gr.wide_column[(size_t)i * (size_t)rows + (size_t)a] = a < i ? 0 : at(a, i);
+        if (k >= 2 && at(n, 2) <= PAIR_MAX) {
+            gr.pair.resize((size_t)at(n, 2));
+            for (int a = 1; a < n; a++)
+                for (int c = 0; c < a; c++)
+                    gr.pair[(size_t)at(a, 2) + (size_t)c] =
+                        (uint16_t)(gr.cell[(size_t)c] | gr.cell[(size_t)a] << 8);
+        }
+        if (gr.narrow) {
+            for (Wide c : gr.wide_column)
+                gr.column.push_back(c > (Wide)UINT64_MAX ? UINT64_MAX : (uint64_t)c);
+            gr.wide_column.clear();
+        }
         groups_.push_back(std::move(gr));
     }
     wall_shift_ = bits;
@@ -212,7 +256,50 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
     if (bits > 128)
         return;
     plain_ = false;
+    narrow_ = bits <= 64 && all_narrow;
     packed_len_ = std::max(1, (bits + 7) / 8);
+}
+
+// n choose i + 1 summed over the places' numbers n, in 64 bits or in 128; the columns
+// are shared with unpack, which keeps the tables few in the cache.
+template <typename Num>
+static inline Num rank_of(const uint8_t* key, int count, const uint8_t* number, int rows,
+                          const Num* column)
+{
+    Num r = 0;
+    for (int i = 0; i < count; i++)
+        r += column[(size_t)(i + 1) * (size_t)rows + number[key[i]]];
+    return r;
+}
+
+// The places of a rank back, top place first: the largest n whose n choose i is no more
+// than what is left, found without a branch by quartering the column, three independent
+// loads a step (n choose i grows with n, and what is left after a place's n is below n
+// choose i of the next place down). The lowest place is what is left itself.
+template <typename Num>
+static inline void places_of(Num r, int count, int rows, const Num* column,
+                             const uint8_t* cell, const uint16_t* pair, uint8_t* key)
+{
+    const bool odd = __builtin_ctz((unsigned)rows) & 1;
+    for (int i = count; i >= (pair ? 3 : 2); i--) {
+        const Num* c = column + (size_t)i * (size_t)rows;
+        size_t n = 0, step = (size_t)rows;
+        if (odd) {
+            step /= 2;
+            n += c[step] <= r ? step : 0;
+        }
+        while (step > 1) {
+            step /= 4;
+            n += step * ((size_t)(c[n + step] <= r) + (size_t)(c[n + 2 * step] <= r) +
+                         (size_t)(c[n + 3 * step] <= r));
+        }
+        r -= c[n];
+        key[i - 1] = cell[n];
+    }
+    if (pair)
+        memcpy(key, &pair[(size_t)r], 2);  // little-endian, as the packed number
+    else if (count >= 1)
+        key[0] = cell[(size_t)r];
 }
 
 void KeyPacker::pack(const uint8_t* key, uint8_t* out) const
@@ -222,17 +309,39 @@ void KeyPacker::pack(const uint8_t* key, uint8_t* out) const
         memset(out + packed_len_, 0, KEY_SLACK);
         return;
     }
+    const KeyLayout& l = *layout_;
+    const uint8_t* walls = key + l.marbles;
+    if (narrow_) {
+        uint64_t v = 0;
+        for (const Group& g : groups_)
+            if (g.width)
+                v |= rank_of(key + g.first, g.count, g.number.data(), (int)g.cell.size(),
+                             g.column.data())
+                     << g.shift;
+        if (wall_bits_)
+            v |= low_bytes(walls, l.wall_bytes) << wall_shift_;
+        memcpy(out, &v, 8);  // the low bytes first; those past the key are 0
+        memset(out + packed_len_, 0, KEY_SLACK);
+        return;
+    }
     Wide v = 0;
     for (const Group& g : groups_) {
-        Wide r = 0;
-        for (int i = 0; i < g.count; i++)
-            r += choose(g, g.index[key[g.first + i]], i + 1);
+        if (!g.width)
+            continue;
+        const int rows = (int)g.cell.size();
+        Wide r = g.narrow ? (Wide)rank_of(key + g.first, g.count, g.number.data(), rows,
+                                          g.column.data())
+                          : rank_of(key + g.first, g.count, g.number.data(), rows,
+                                    g.wide_column.data());
         v |= r << g.shift;
     }
-    const KeyLayout& l = *layout_;
-    for (int i = 0; i < l.wall_bytes; i++)
-        v |= (Wide)key[l.marbles + i] << (wall_shift_ + 8 * i);
-    memcpy(out, &v, (size_t)packed_len_);  // the low bytes first
+    if (wall_bits_) {
+        Wide w = low_bytes(walls, std::min(8, l.wall_bytes));
+        if (l.wall_bytes > 8)
+            w |= (Wide)low_bytes(walls + 8, l.wall_bytes - 8) << 64;
+        v |= w << wall_shift_;
+    }
+    memcpy(out, &v, 16);  // more than 8 bytes long, so within the key and its slack
     memset(out + packed_len_, 0, KEY_SLACK);
 }
 
@@ -242,33 +351,41 @@ void KeyPacker::unpack(const uint8_t* packed, uint8_t* key) const
         memcpy(key, packed, (size_t)packed_len_);
         return;
     }
-    Wide v = 0;
-    memcpy(&v, packed, (size_t)packed_len_);
     const KeyLayout& l = *layout_;
-    Wide wall = v >> wall_shift_;
-    for (int i = 0; i < l.wall_bytes; i++)
-        key[l.marbles + i] = (uint8_t)(wall >> (8 * i));
-    for (size_t gi = 0; gi < groups_.size(); gi++) {
-        const Group& g = groups_[gi];
-        int next = gi + 1 < groups_.size() ? groups_[gi + 1].shift : wall_shift_;
-        int width = next - g.shift;
-        Wide r = (v >> g.shift) & (width >= 128 ? ~(Wide)0 : (((Wide)1 << width) - 1));
-        // The largest n with n choose i no more than what is left, place by place down,
-        // found by halving: n choose i grows with n, and i - 1 choose i is 0.
-        int n = (int)g.cell.size() - 1;
-        for (int i = g.count; i >= 1; i--) {
-            int lo = i - 1, hi = n;
-            while (lo < hi) {
-                int mid = (lo + hi + 1) / 2;
-                if (choose(g, mid, i) > r)
-                    hi = mid - 1;
-                else
-                    lo = mid;
-            }
-            n = lo;
-            r -= choose(g, n, i);
-            key[g.first + i - 1] = g.cell[(size_t)n];
-            n--;
+    // The walls are written a word at a time: the bytes past them, in the slack, get 0.
+    if (narrow_) {
+        uint64_t v = low_bytes(packed, packed_len_);
+        if (wall_bits_) {
+            uint64_t w = v >> wall_shift_;
+            memcpy(key + l.marbles, &w, 8);
         }
+        for (const Group& g : groups_) {
+            uint64_t r = g.width ? (v >> g.shift) & low_mask(g.width) : 0;
+            places_of(r, g.count, (int)g.cell.size(), g.column.data(), g.cell.data(),
+                      g.pair.empty() ? nullptr : g.pair.data(), key + g.first);
+        }
+        return;
+    }
+    uint64_t lo, hi;
+    memcpy(&lo, packed, 8);
+    hi = low_bytes(packed + 8, packed_len_ - 8);
+    Wide v = (Wide)hi << 64 | lo;
+    if (wall_bits_) {
+        Wide w = v >> wall_shift_;
+        memcpy(key + l.marbles, &w, 8);
+        if (l.wall_bytes > 8)
+            memcpy(key + l.marbles + 8, (const uint8_t*)&w + 8, 8);
+    }
+    for (const Group& g : groups_) {
+        Wide r = 0;
+        if (g.width)
+            r = (v >> g.shift) & (g.width >= 128 ? ~(Wide)0 : (((Wide)1 << g.width) - 1));
+        const uint16_t* pair = g.pair.empty() ? nullptr : g.pair.data();
+        if (g.narrow)
+            places_of((uint64_t)r, g.count, (int)g.cell.size(), g.column.data(),
+                      g.cell.data(), pair, key + g.first);
+        else
+            places_of(r, g.count, (int)g.cell.size(), g.wide_column.data(), g.cell.data(),
+                      pair, key + g.first);
     }
 }

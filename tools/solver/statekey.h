@@ -71,24 +71,30 @@ public:
 
     // The stored key of a plain one; out has KEY_SLACK bytes to spare, which are zeroed.
     void pack(const uint8_t* key, uint8_t* out) const;
-    // Back; key has KEY_SLACK bytes to spare.
+    // Back; packed and key have KEY_SLACK bytes to spare.
     void unpack(const uint8_t* packed, uint8_t* key) const;
 
 private:
     typedef unsigned __int128 Wide;
+    // Ranks are summed and decoded in 64 bits where the group's number of sets fits them
+    // (most levels), else in 128.
     struct Group {
         int first, count;             // slots
-        int shift;                    // bit field
-        std::vector<uint8_t> index;   // per board cell: its number among the reachable, or 255
+        int shift, width;             // bit field
+        bool narrow;                  // its ranks are below 2^63
+        std::vector<uint8_t> number;  // per board cell: its number among the reachable
         std::vector<uint8_t> cell;    // per number: the board cell
-        std::vector<Wide> choose;     // [n * (count + 1) + i]: n choose i, saturated
+        // [i * rows + n], rows the power of two above the reachable cells' count: n choose
+        // i, saturated.
+        std::vector<uint64_t> column;
+        std::vector<Wide> wide_column;
+        // [what is left for the two lowest places]: their cells, the lowest in the low
+        // byte; empty where the colour reaches too many cells.
+        std::vector<uint16_t> pair;
     };
-    Wide choose(const Group& g, int n, int i) const
-    {
-        return g.choose[(size_t)n * (size_t)(g.count + 1) + (size_t)i];
-    }
     const KeyLayout* layout_ = nullptr;
     bool plain_ = true;
+    bool narrow_ = false;             // the whole number fits 64 bits
     int packed_len_ = 0;
     int wall_shift_ = 0, wall_bits_ = 0;
     std::vector<Group> groups_;

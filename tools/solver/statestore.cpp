@@ -15,24 +15,6 @@ static inline uint64_t tail_word(const uint8_t* p, int n)
     return n >= 8 ? w : w & ((1ull << (8 * n)) - 1);
 }
 
-// Multiply-xorshift over eight bytes at a time; keys are short.
-uint64_t state_hash(const uint8_t* key, int len)
-{
-    uint64_t h = 0x9e3779b97f4a7c15ull ^ (uint64_t)len;
-    int i = 0;
-    for (; i + 8 <= len; i += 8) {
-        uint64_t w;
-        memcpy(&w, key + i, 8);
-        h = (h ^ w) * 0xff51afd7ed558ccdull;
-        h ^= h >> 32;
-    }
-    h = (h ^ tail_word(key + i, len - i)) * 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 29;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 32;
-    return h;
-}
-
 static inline bool same_key(const uint8_t* a, const uint8_t* b, int len)
 {
     int i = 0;
@@ -46,9 +28,29 @@ static inline bool same_key(const uint8_t* a, const uint8_t* b, int len)
     return i == len || tail_word(a + i, len - i) == tail_word(b + i, len - i);
 }
 
+// n bytes from src to dst, a few overlapping words in place of a call: a slot's neighbours
+// are not to be written.
+static inline void copy_bytes(uint8_t* dst, const uint8_t* src, int n)
+{
+    if (n >= 8) {
+        int i = 0;
+        for (; i + 8 < n; i += 8)
+            memcpy(dst + i, src + i, 8);
+        memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        memcpy(dst, src, 4);
+        memcpy(dst + n - 4, src + n - 4, 4);
+    } else if (n >= 2) {
+        memcpy(dst, src, 2);
+        memcpy(dst + n - 2, src + n - 2, 2);
+    } else if (n == 1) {
+        dst[0] = src[0];
+    }
+}
+
 enum : size_t { HUGE_PAGE = 2u << 20, SMALL_PAGE = 4096 };
 
-PageBuffer::PageBuffer(size_t bytes)
+PageBuffer::PageBuffer(size_t bytes, bool populate)
 {
     if (bytes == 0)
         return;
@@ -73,6 +75,13 @@ PageBuffer::PageBuffer(size_t bytes)
         base += head;
         madvise(base, size, MADV_HUGEPAGE);
     }
+    // Cheaper than a fault per page; older kernels refuse it and fault as before.
+#ifdef MADV_POPULATE_WRITE
+    if (populate)
+        madvise(base, size, MADV_POPULATE_WRITE);
+#else
+    (void)populate;
+#endif
     data_ = base;
     size_ = size;
 }
@@ -96,15 +105,26 @@ void PageBuffer::swap(PageBuffer& other) noexcept
 enum { FIRST_SLOTS = 1 << 10 };
 static uint64_t room_of(uint64_t slots) { return slots / 8 * 7; }
 
-StateStore::StateStore(int key_len, uint64_t max_states, uint64_t max_bytes)
-    : key_len_(key_len), slot_len_(key_len + 1), max_states_(max_states), max_bytes_(max_bytes)
+StateStore::StateStore(int key_len, uint64_t max_states, uint64_t max_bytes, int segments,
+                       double stagger)
+    : key_len_(key_len),
+      slot_len_(key_len + 1),
+      segments_(segments),
+      max_states_(max_states),
+      max_bytes_(max_bytes)
 {
-    // Each segment's share of the bytes, in slots (a few at the least).
-    uint64_t share = max_bytes / SEGMENTS;
+    while (segments_ > 1 && (segments_ > SEGMENTS || (segments_ & (segments_ - 1))))
+        segments_--;
+    segments_ = std::max(1, segments_);
+    stagger = std::min(std::max(stagger, 0.0), 1.0);
+    // Each segment's share of the bytes, in slots (a few at the least). Fewer segments
+    // start larger, so that the store does.
+    uint64_t share = max_bytes / (uint64_t)segments_;
     share = share > KEY_SLACK ? (share - KEY_SLACK) / (uint64_t)slot_len_ : 0;
-    for (int i = 0; i < SEGMENTS; i++) {
+    uint64_t first = (uint64_t)FIRST_SLOTS * SEGMENTS / (uint64_t)segments_;
+    for (int i = 0; i < segments_; i++) {
         Segment& s = seg_[i];
-        uint64_t slots = FIRST_SLOTS + (uint64_t)i * FIRST_SLOTS / 4 / SEGMENTS;
+        uint64_t slots = first + (uint64_t)(((double)i + stagger) * (double)first / 4 / segments_);
         slots = std::max<uint64_t>(8, std::min(slots, share));
         PageBuffer b(slots * (uint64_t)slot_len_ + KEY_SLACK);
         if (!b.data())
@@ -122,11 +142,30 @@ int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) co
     if (!s.slots)
         return -1;
     const uint8_t* base = s.table.data();
-    for (uint64_t i = home(h, s.slots);; i = i + 1 == s.slots ? 0 : i + 1) {
-        const uint8_t* p = base + i * (uint64_t)slot_len_;
-        if (!p[key_len_])
+    const int len = key_len_;
+    const uint64_t stride = (uint64_t)slot_len_;
+    uint64_t i = home(h, s.slots);
+    if (len < 8) {
+        // The key and its data byte in one word.
+        const uint64_t want = tail_word(key, len), mask = (1ull << (8 * len)) - 1;
+        for (;; i = i + 1 == s.slots ? 0 : i + 1) {
+            uint64_t w;
+            memcpy(&w, base + i * stride, 8);
+            if (!(uint8_t)(w >> (8 * len)))
+                return -1;
+            if ((w & mask) == want)
+                return (int64_t)i;
+        }
+    }
+    uint64_t first;
+    memcpy(&first, key, 8);
+    for (;; i = i + 1 == s.slots ? 0 : i + 1) {
+        const uint8_t* p = base + i * stride;
+        if (!p[len])
             return -1;
-        if (same_key(p, key, key_len_))
+        uint64_t w;
+        memcpy(&w, p, 8);
+        if (w == first && same_key(p + 8, key + 8, len - 8))
             return (int64_t)i;
     }
 }
@@ -148,7 +187,7 @@ int64_t StateStore::add(const uint8_t* key, uint64_t h, uint8_t data)
     uint64_t i = home(h, s.slots);
     while (base[i * (uint64_t)slot_len_ + key_len_])
         i = i + 1 == s.slots ? 0 : i + 1;
-    memcpy(base + i * (uint64_t)slot_len_, key, (size_t)key_len_);
+    copy_bytes(base + i * (uint64_t)slot_len_, key, key_len_);
     base[i * (uint64_t)slot_len_ + key_len_] = data;
     s.count++;
     count_++;
@@ -168,41 +207,44 @@ bool StateStore::grow(uint64_t h)
     size_t fresh_bytes = slots * (uint64_t)slot_len_ + KEY_SLACK;
     if (bytes_ + fresh_bytes > max_bytes_)
         return false;
-    PageBuffer fresh(fresh_bytes);
+    PageBuffer fresh(fresh_bytes, true);
     if (!fresh.data())
         return false;
     peak_bytes_ = std::max(peak_bytes_, bytes_ + fresh.size());
-    // The old slots are read in order; the new ones they land in are asked for a batch
-    // ahead.
-    enum { AHEAD = 16 };
-    uint64_t hashes[AHEAD];
-    uint8_t* src[AHEAD];
+    // Homes keep the order of hashes, and the old slots hold them nearly in that order
+    // from the start of a run: read so, from the first empty slot on, most keys land
+    // just past the last one placed, or on their home beyond it, without probing. The
+    // key placed furthest on and every slot from its home to it are known to be taken.
+    const uint64_t stride = (uint64_t)slot_len_, old_slots = s.slots;
     uint8_t* old = s.table.data();
-    for (uint64_t first = 0; first < s.slots; first += AHEAD) {
-        int n = 0;
-        for (uint64_t k = first; k < first + AHEAD && k < s.slots; k++) {
-            uint8_t* p = old + k * (uint64_t)slot_len_;
-            if (!p[key_len_])
-                continue;
-            src[n] = p;
-            hashes[n] = state_hash(p, key_len_);
-            __builtin_prefetch(fresh.data() + home(hashes[n], slots) * slot_len_, 1);
-            n++;
-        }
-        for (int k = 0; k < n; k++) {
-            uint64_t i = home(hashes[k], slots);
-            uint8_t* d = fresh.data() + i * (uint64_t)slot_len_;
-            while (d[key_len_]) {
+    uint8_t* to = fresh.data();
+    uint64_t start = 0;
+    while (old[start * stride + key_len_])
+        start++;  // never full: it grows at seven eighths
+    uint64_t last = UINT64_MAX, last_home = 0;
+    for (uint64_t k = 0; k < old_slots; k++) {
+        uint64_t j = start + k < old_slots ? start + k : start + k - old_slots;
+        uint8_t* p = old + j * stride;
+        if (!p[key_len_])
+            continue;
+        uint64_t at = home(state_hash(p, key_len_), slots);
+        uint64_t i = at;
+        if (last != UINT64_MAX && at >= last_home && at <= last)
+            i = last + 1;
+        if (i >= slots || to[i * stride + key_len_]) {
+            for (i = at; to[i * stride + key_len_];)
                 i = i + 1 == slots ? 0 : i + 1;
-                d = fresh.data() + i * (uint64_t)slot_len_;
-            }
-            memcpy(d, src[k], (size_t)slot_len_);
-            // The old slot is read once more, by moved_id: it keeps the new place instead
-            // of the key, where there is room.
-            if (slot_len_ >= 4) {
-                uint32_t at = (uint32_t)i;
-                memcpy(src[k], &at, 4);
-            }
+        }
+        if (i >= at && (last == UINT64_MAX || i > last)) {
+            last = i;
+            last_home = at;
+        }
+        copy_bytes(to + i * stride, p, slot_len_);
+        // The old slot is read once more, by moved_id: it keeps the new place instead
+        // of the key, where there is room.
+        if (slot_len_ >= 4) {
+            uint32_t place = (uint32_t)i;
+            memcpy(p, &place, 4);
         }
     }
     bytes_ += fresh.size();

@@ -4,6 +4,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <vector>
 
@@ -12,7 +13,10 @@
 class PageBuffer {
 public:
     PageBuffer() = default;
-    explicit PageBuffer(size_t bytes);
+    explicit PageBuffer(size_t bytes) : PageBuffer(bytes, false) {}
+    // populate: the pages are given now, in one call, for a buffer about to be written
+    // all over.
+    PageBuffer(size_t bytes, bool populate);
     ~PageBuffer();
     PageBuffer(const PageBuffer&) = delete;
     PageBuffer& operator=(const PageBuffer&) = delete;
@@ -36,8 +40,27 @@ private:
 // bytes to spare after the key.
 enum { KEY_SLACK = 8 };
 
-// The hash of a key of len bytes (with KEY_SLACK to spare).
-uint64_t state_hash(const uint8_t* key, int len);
+// The hash of a key of len bytes (with KEY_SLACK to spare): multiply-xorshift over eight
+// bytes at a time, inline as keys are short and every state is hashed more than once.
+inline uint64_t state_hash(const uint8_t* key, int len)
+{
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ (uint64_t)len;
+    int i = 0;
+    for (; i + 8 <= len; i += 8) {
+        uint64_t w;
+        memcpy(&w, key + i, 8);
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    uint64_t tail;
+    memcpy(&tail, key + i, 8);
+    tail &= (1ull << (8 * (len - i))) - 1;  // fewer than 8 bytes are left
+    h = (h ^ tail) * 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 29;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+    return h;
+}
 
 // Every state is a fixed-length key and one data byte (0 marks an empty slot), stored
 // together in linearly probed slots: a lookup reads one place in memory. The table is
@@ -50,8 +73,13 @@ public:
 
     // key_len: bytes of a key, the same for every state of one level; at most
     // max_states states are stored. The segments start smaller when max_bytes is too
-    // small for their usual start.
-    StateStore(int key_len, uint64_t max_states, uint64_t max_bytes = UINT64_MAX);
+    // small for their usual start. segments: how many, a power of two up to SEGMENTS;
+    // one of several stores of a search takes fewer, so that each is large enough for
+    // huge pages. stagger, from 0 to 1: where this store's first sizes lie among the
+    // others', so that the segments of all of them grow at different times.
+    StateStore(int key_len, uint64_t max_states, uint64_t max_bytes = UINT64_MAX,
+               int segments = SEGMENTS, double stagger = 0);
+    int segments() const { return segments_; }
 
     uint64_t hash(const uint8_t* key) const { return state_hash(key, key_len_); }
 
@@ -108,7 +136,7 @@ private:
     };
     // The segment from the hash's low bits, the slot from its high bits, so that the two
     // do not depend on each other.
-    static int segment_of(uint64_t hash) { return (int)(hash & (SEGMENTS - 1)); }
+    int segment_of(uint64_t hash) const { return (int)(hash & (uint64_t)(segments_ - 1)); }
     static uint64_t home(uint64_t hash, uint64_t n)
     {
         return (uint64_t)(((unsigned __int128)hash * n) >> 64);
@@ -122,6 +150,7 @@ private:
 
     int key_len_;
     int slot_len_;
+    int segments_;
     uint64_t max_states_;
     uint64_t max_bytes_ = UINT64_MAX;
     uint64_t count_ = 0;
