@@ -301,29 +301,29 @@ void disp_map_point(int* x, int* y)
     *y = map_axis(*y, geo.off_y, geo.scale, picture_h);
 }
 
+// An event's pointer position, from the window's to the picture's.
+static void map_event_point(Uint16* ex, Uint16* ey)
+{
+    int x = *ex, y = *ey;
+    disp_map_point(&x, &y);
+    *ex = (Uint16)x;
+    *ey = (Uint16)y;
+}
+
 int disp_event_filter(const SDL_Event* event)
 {
     // SDL hands the filter the event it is about to queue; mapping it here is the one
     // place every loop's pointer passes through.
     SDL_Event* e = const_cast<SDL_Event*>(event);
-    int x, y;
     switch (e->type) {
     case SDL_MOUSEMOTION:
-        x = e->motion.x;
-        y = e->motion.y;
-        disp_map_point(&x, &y);
-        e->motion.x = (Uint16)x;
-        e->motion.y = (Uint16)y;
+        map_event_point(&e->motion.x, &e->motion.y);
         e->motion.xrel = (Sint16)(e->motion.xrel / geo.scale);
         e->motion.yrel = (Sint16)(e->motion.yrel / geo.scale);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        x = e->button.x;
-        y = e->button.y;
-        disp_map_point(&x, &y);
-        e->button.x = (Uint16)x;
-        e->button.y = (Uint16)y;
+        map_event_point(&e->button.x, &e->button.y);
         break;
     default:
         break;

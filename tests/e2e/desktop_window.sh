@@ -29,16 +29,18 @@ colour_at() {
 
 # Taps "Quit" (the last of the four Main entries) through a picture at factor $1 whose
 # corner is at ($2, $3) of the window: the pointer first rests on "Options", then moves.
+# The shot before the tap is $4, taken of the window, or by $5 when given (full screen
+# draws in a window of its own, so its shot is of the display).
 line=$(identify -format '%h' "$build/gfx/f_yellow.bmp")
 tap_quit() {
-  local s=$1 ox=$2 oy=$3
+  local s=$1 ox=$2 oy=$3 shoot=${5:-e2e_shot}
   local options_y=$((480 - 100 - 2 * line + line / 2 + line))
   local quit_y=$((480 - 100 + 3 * line + line / 2 - 2 * line))
   xdotool mousemove --window "$wid" $((ox + 320 * s)) $((oy + options_y * s + s / 2))
   sleep 0.3
   xdotool mousemove --window "$wid" $((ox + 320 * s)) $((oy + quit_y * s + s / 2))
   sleep 0.6
-  e2e_shot "$4"
+  $shoot "$4"
   xdotool click 1
   e2e_expect_farewell "$4"
 }
@@ -63,6 +65,6 @@ e2e_shot_display desktop_full
 [[ $(colour_at desktop_full 10 540) == "#000000" ]] || fail "full screen: no border at the left"
 [[ $(colour_at desktop_full 960 30) == "#000000" ]] || fail "full screen: no border at the top"
 [[ $(colour_at desktop_full 960 540) != "#000000" ]] || fail "full screen: no picture in the middle"
-tap_quit 2 320 60 desktop_full_quit
+tap_quit 2 320 60 desktop_full_quit e2e_shot_display
 [[ $(conf_get fullscreen) == 0 ]] || fail "--fullscreen was stored"
 echo "desktop window ok"

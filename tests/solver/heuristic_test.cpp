@@ -14,16 +14,24 @@
 
 namespace {
 
+// Loads lv's board, lays out its keys and encodes its start; the board's estimate.
+Heuristic load_start(const Level& lv, RulesBoard* board, KeyLayout* layout,
+                     std::vector<uint8_t>* key)
+{
+    rules_board_load(board, &lv);
+    key_layout_init(layout, board);
+    key->assign((size_t)layout->key_len + KEY_SLACK, 0);
+    key_encode(*layout, board, key->data());
+    return Heuristic(*board, *layout);
+}
+
 int start_estimate(const Level& lv, bool assignment)
 {
     RulesBoard board;
-    rules_board_load(&board, &lv);
     KeyLayout layout;
-    key_layout_init(&layout, &board);
-    Heuristic h(board, layout);
+    std::vector<uint8_t> key;
+    Heuristic h = load_start(lv, &board, &layout, &key);
     h.set_assignment(assignment);
-    std::vector<uint8_t> key((size_t)layout.key_len + KEY_SLACK);
-    key_encode(layout, &board, key.data());
     return h.estimate(key.data());
 }
 
@@ -89,13 +97,10 @@ TEST(Heuristic, OneMoveUpdateMatchesAFreshEstimate)
         SCOPED_TRACE("seed " + std::to_string(seed));
         Level lv = solver_random_level(seed, 5 + (int)(seed % 6), 5 + (int)(seed / 6 % 6));
         RulesBoard board;
-        rules_board_load(&board, &lv);
         KeyLayout layout;
-        key_layout_init(&layout, &board);
-        Heuristic h(board, layout);
+        std::vector<uint8_t> key;
+        Heuristic h = load_start(lv, &board, &layout, &key);
         h.set_assignment(false);
-        std::vector<uint8_t> key((size_t)layout.key_len + KEY_SLACK);
-        key_encode(layout, &board, key.data());
         for (int step = 0; step < 30; step++) {
             Heuristic::Base base;
             h.prepare(key.data(), &base);
@@ -140,12 +145,9 @@ void check_fills_on_a_walk(const Level& lv, unsigned seed, int steps, int* check
 {
     std::mt19937 rng(seed);
     RulesBoard board;
-    rules_board_load(&board, &lv);
     KeyLayout layout;
-    key_layout_init(&layout, &board);
-    Heuristic h(board, layout);
-    std::vector<uint8_t> key((size_t)layout.key_len + KEY_SLACK);
-    key_encode(layout, &board, key.data());
+    std::vector<uint8_t> key;
+    Heuristic h = load_start(lv, &board, &layout, &key);
     std::vector<int> colours;
     for (int k = 0; k < board.fig_places; k++)
         if (std::find(colours.begin(), colours.end(), board.fig_colour[k]) == colours.end())

@@ -243,7 +243,6 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
     scratch_.resize(stride_);
     part_.resize(stride_);
     tight_.resize(stride_);
-    weak_place_.resize(stride_);
     side_.resize(stride_);
 }
 

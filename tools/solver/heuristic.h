@@ -80,8 +80,6 @@ private:
     enum : uint32_t { FAR_TERM = 1u << 14, TERM_CAP = (FAR_TERM - 1) / (FIG_MAX * FIG_MAX) };
     // estimate_after's 16-bit sums: in reach below DEAD, out of reach cut at SUM_CAP.
     enum : int32_t { DEAD = TERM_CAP * FIG_MAX * FIG_MAX + 1, SUM_CAP = DEAD + TERM_CAP };
-    // Placements of a figure: at most 13 x 14 offsets, padded to whole vectors.
-    enum { MAX_STRIDE = (MAP_MAX_W * MAP_MAX_H + 15) / 16 * 16 };
 
     void build_distances(const RulesBoard& start);
     // The cheapest assignment of colour g's marbles in key to its places in placement p;
@@ -124,7 +122,7 @@ private:
     std::vector<std::vector<int>> group_place_;  // each colour's figure places
     std::vector<int16_t> place_cost_;  // [(k * RB_CELLS + cell) * stride_ + p]: relaxed
                                        // distance from cell to figure place k in p
-    mutable std::vector<uint32_t> tight_, weak_place_;  // strongest's sums
+    mutable std::vector<uint32_t> tight_;  // strongest's filter
     size_t stride_ = 0;              // placements rounded up, padded with FAR_TERM
     std::vector<int16_t> cost_;      // [(g * RB_CELLS + cell) * stride_ + p]: the relaxed
                                      // distance from cell to the nearest place of g's

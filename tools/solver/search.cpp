@@ -190,7 +190,7 @@ class Search;
 class alignas(64) Worker {
 public:
     Worker(Search* search, int index);
-    void settle();  // by its own thread, before it starts
+    void settle();  // its working buffers and estimate, by its own thread as it starts
 
     // Expands the open states at total f and takes in what the others send, until no
     // thread holds a state at f and nothing is on its way, or the search must stop.
@@ -359,25 +359,20 @@ Worker::Worker(Search* search, int index)
       out((size_t)std::max(1, search->options_.threads)),
       s_(*search),
       index_(index),
-      board_(search->start_),
-      key_((size_t)search->layout_.key_len + KEY_SLACK),
-      cur_(key_.size()),
-      child_(key_.size()),
-      packed_((size_t)search->packed_len_ + KEY_SLACK)
+      board_(search->start_)
 {
-    if (search->heuristic_)
-        heuristic_.reset(new Heuristic(*search->heuristic_));
 }
 
 void Worker::settle()
 {
-    // Made again by the thread that writes them: made one after another by one thread,
-    // the small buffers of different threads share cache lines, and each write would
+    // Made by the thread that writes them: made one after another by one thread, the
+    // small buffers of different threads would share cache lines, and each write would
     // take a line away from another core.
-    std::vector<uint8_t>(key_.size()).swap(key_);
-    std::vector<uint8_t>(cur_.size()).swap(cur_);
-    std::vector<uint8_t>(child_.size()).swap(child_);
-    std::vector<uint8_t>(packed_.size()).swap(packed_);
+    size_t key = (size_t)s_.layout_.key_len + KEY_SLACK;
+    key_.assign(key, 0);
+    cur_.assign(key, 0);
+    child_.assign(key, 0);
+    packed_.assign((size_t)s_.packed_len_ + KEY_SLACK, 0);
     if (s_.heuristic_)
         heuristic_.reset(new Heuristic(*s_.heuristic_));
 }
@@ -773,8 +768,7 @@ void Search::decide()
 void Search::thread_main(int index)
 {
     Worker& w = *workers_[(size_t)index];
-    if (workers_.size() > 1)
-        w.settle();
+    w.settle();
     while (!stop_) {
         w.work_total(f_);
         barrier_->wait([this] { decide(); });

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "statestore.h"  // KEY_SLACK
+#include "statestore.h"  // KEY_SLACK, key_word
 
 void key_layout_init(KeyLayout* layout, const RulesBoard* board)
 {
@@ -165,14 +165,6 @@ void key_before_move(const KeyLayout& l, const uint8_t* key, int from, int to, i
     }
 }
 
-// The n <= 8 bytes at p as a word, the rest zero; p has eight bytes to spare.
-static inline uint64_t low_bytes(const uint8_t* p, int n)
-{
-    uint64_t w;
-    memcpy(&w, p, 8);
-    return n >= 8 ? w : w & ((1ull << (8 * n)) - 1);
-}
-
 // The two lowest places come from one table where it is small enough to stay cached.
 enum { PAIR_MAX = 4096 };
 
@@ -319,7 +311,7 @@ void KeyPacker::pack(const uint8_t* key, uint8_t* out) const
                              g.column.data())
                      << g.shift;
         if (wall_bits_)
-            v |= low_bytes(walls, l.wall_bytes) << wall_shift_;
+            v |= key_word(walls, l.wall_bytes) << wall_shift_;
         memcpy(out, &v, 8);  // the low bytes first; those past the key are 0
         memset(out + packed_len_, 0, KEY_SLACK);
         return;
@@ -336,9 +328,9 @@ void KeyPacker::pack(const uint8_t* key, uint8_t* out) const
         v |= r << g.shift;
     }
     if (wall_bits_) {
-        Wide w = low_bytes(walls, std::min(8, l.wall_bytes));
+        Wide w = key_word(walls, std::min(8, l.wall_bytes));
         if (l.wall_bytes > 8)
-            w |= (Wide)low_bytes(walls + 8, l.wall_bytes - 8) << 64;
+            w |= (Wide)key_word(walls + 8, l.wall_bytes - 8) << 64;
         v |= w << wall_shift_;
     }
     memcpy(out, &v, 16);  // more than 8 bytes long, so within the key and its slack
@@ -354,7 +346,7 @@ void KeyPacker::unpack(const uint8_t* packed, uint8_t* key) const
     const KeyLayout& l = *layout_;
     // The walls are written a word at a time: the bytes past them, in the slack, get 0.
     if (narrow_) {
-        uint64_t v = low_bytes(packed, packed_len_);
+        uint64_t v = key_word(packed, packed_len_);
         if (wall_bits_) {
             uint64_t w = v >> wall_shift_;
             memcpy(key + l.marbles, &w, 8);
@@ -368,7 +360,7 @@ void KeyPacker::unpack(const uint8_t* packed, uint8_t* key) const
     }
     uint64_t lo, hi;
     memcpy(&lo, packed, 8);
-    hi = low_bytes(packed + 8, packed_len_ - 8);
+    hi = key_word(packed + 8, packed_len_ - 8);
     Wide v = (Wide)hi << 64 | lo;
     if (wall_bits_) {
         Wide w = v >> wall_shift_;

@@ -7,14 +7,6 @@
 #include <algorithm>
 #include <utility>
 
-// The n < 8 bytes at p as a word, the rest zero; p has KEY_SLACK bytes to spare.
-static inline uint64_t tail_word(const uint8_t* p, int n)
-{
-    uint64_t w;
-    memcpy(&w, p, 8);
-    return n >= 8 ? w : w & ((1ull << (8 * n)) - 1);
-}
-
 static inline bool same_key(const uint8_t* a, const uint8_t* b, int len)
 {
     int i = 0;
@@ -25,7 +17,7 @@ static inline bool same_key(const uint8_t* a, const uint8_t* b, int len)
         if (x != y)
             return false;
     }
-    return i == len || tail_word(a + i, len - i) == tail_word(b + i, len - i);
+    return i == len || key_word(a + i, len - i) == key_word(b + i, len - i);
 }
 
 // n bytes from src to dst, a few overlapping words in place of a call: a slot's neighbours
@@ -147,7 +139,7 @@ int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) co
     uint64_t i = home(h, s.slots);
     if (len < 8) {
         // The key and its data byte in one word.
-        const uint64_t want = tail_word(key, len), mask = (1ull << (8 * len)) - 1;
+        const uint64_t want = key_word(key, len), mask = (1ull << (8 * len)) - 1;
         for (;; i = i + 1 == s.slots ? 0 : i + 1) {
             uint64_t w;
             memcpy(&w, base + i * stride, 8);

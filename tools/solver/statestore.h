@@ -40,6 +40,14 @@ private:
 // bytes to spare after the key.
 enum { KEY_SLACK = 8 };
 
+// The n <= 8 bytes at p as a word, the bytes past them 0; p has KEY_SLACK to spare.
+inline uint64_t key_word(const uint8_t* p, int n)
+{
+    uint64_t w;
+    memcpy(&w, p, 8);
+    return n >= 8 ? w : w & ((1ull << (8 * n)) - 1);
+}
+
 // The hash of a key of len bytes (with KEY_SLACK to spare): multiply-xorshift over eight
 // bytes at a time, inline as keys are short and every state is hashed more than once.
 inline uint64_t state_hash(const uint8_t* key, int len)
@@ -52,10 +60,7 @@ inline uint64_t state_hash(const uint8_t* key, int len)
         h = (h ^ w) * 0xff51afd7ed558ccdull;
         h ^= h >> 32;
     }
-    uint64_t tail;
-    memcpy(&tail, key + i, 8);
-    tail &= (1ull << (8 * (len - i))) - 1;  // fewer than 8 bytes are left
-    h = (h ^ tail) * 0xc4ceb9fe1a85ec53ull;
+    h = (h ^ key_word(key + i, len - i)) * 0xc4ceb9fe1a85ec53ull;
     h ^= h >> 29;
     h *= 0xff51afd7ed558ccdull;
     h ^= h >> 32;
