@@ -3,10 +3,13 @@
 // solver's optimum does not get shorter; each new best whose optimum lands in the asked
 // range is printed as a level block. The climb starts from a random map, or from a
 // level of a set file (--from), which then gains marbles up to --marbles on the way.
+// With --work N the climb goes on for N more changes once it is in range, now keeping
+// a change while the optimum stays as long and the solver's work (states expanded) does
+// not shrink, so that the level becomes a harder proof and not only a longer one.
 //
 // pellix-solve-deepgen SEED [--min M] [--max M] [--levels N] [--max-states N]
 //                           [--seconds S] [--marbles N] [--colours N] [--steps N]
-//                           [--stale N] [--from FILE --level L]
+//                           [--stale N] [--work N] [--from FILE --level L]
 //
 // A candidate counts only when the solver proves it within --max-states and --seconds,
 // so the levels it makes stay quick to prove.
@@ -36,6 +39,7 @@ struct Options {
     int marbles = 0;      // 0: 5 to 10 at random
     int colours = 0;      // 0: 1 to 3 at random
     int steps = 3000, stale = 400;
+    int work = 0;         // changes tried for a harder proof once in range
     const char* from = nullptr;
     int from_level = 0;
 };
@@ -209,8 +213,12 @@ public:
         return n;
     }
 
-    // The optimum, or -1 when none was proven within the caps.
-    int optimum(const Draft& d)
+    // The optimum (-1 when none was proven within the caps) and the states expanded.
+    struct Proof {
+        int optimum;
+        uint64_t expanded;
+    };
+    Proof prove(const Draft& d)
     {
         Level lv = level_of(d);
         SolveOptions so;
@@ -218,7 +226,7 @@ public:
         so.seconds = o_.seconds;
         so.threads = 1;
         SolveResult r = solve_level(&lv, so);
-        return r.outcome == SOLVE_FOUND ? r.optimal : -1;
+        return Proof{r.outcome == SOLVE_FOUND ? r.optimal : -1, r.expanded};
     }
 
 private:
@@ -278,6 +286,8 @@ bool parse_options(int argc, char** argv, Options* o)
             o->steps = atoi(v);
         else if (strcmp(k, "--stale") == 0)
             o->stale = atoi(v);
+        else if (strcmp(k, "--work") == 0)
+            o->work = atoi(v);
         else if (strcmp(k, "--from") == 0)
             o->from = v;
         else if (strcmp(k, "--level") == 0)
@@ -296,7 +306,7 @@ int main(int argc, char** argv)
     if (!parse_options(argc, argv, &o)) {
         fprintf(stderr, "usage: pellix-solve-deepgen SEED [--min M] [--max M] [--levels N] "
                         "[--max-states N] [--seconds S] [--marbles N] [--colours N] "
-                        "[--steps N] [--stale N] [--from FILE --level L]\n");
+                        "[--steps N] [--stale N] [--work N] [--from FILE --level L]\n");
         return 1;
     }
     Draft start;
@@ -307,8 +317,8 @@ int main(int argc, char** argv)
     Maker maker(o);
     for (int made = 0, failed = 0; made < o.levels;) {
         Draft best = o.from ? start : maker.fresh();
-        int best_opt = maker.optimum(best);
-        if (best_opt < 0) {
+        Maker::Proof best_p = maker.prove(best);
+        if (best_p.optimum < 0) {
             // A start level beyond the caps would make the same climb for ever.
             if (o.from && ++failed >= 3) {
                 fprintf(stderr, "pellix-solve-deepgen: the start level is not proven "
@@ -317,27 +327,53 @@ int main(int argc, char** argv)
             }
             continue;
         }
+        auto wanted = [&](int optimum) {
+            return optimum >= o.lo && marbles_of(best) >= o.marbles;
+        };
         // Climb: a change that keeps the optimum as long is kept too, so that the map
-        // drifts across plateaus.
+        // drifts across plateaus. A level short of marbles climbs on at the top.
         for (int step = 0, stale = 0;
-             step < o.steps && stale < o.stale && best_opt < o.hi && made < o.levels; step++) {
+             step < o.steps && stale < o.stale && made < o.levels &&
+             (best_p.optimum < o.hi || marbles_of(best) < o.marbles);
+             step++) {
             Draft next = maker.mutate(best);
-            int opt = maker.optimum(next);
-            if (opt < 0 || opt > o.hi || opt < best_opt) {
+            Maker::Proof p = maker.prove(next);
+            if (p.optimum < 0 || p.optimum > o.hi || p.optimum < best_p.optimum) {
                 stale++;
                 continue;
             }
-            bool deeper = opt > best_opt;
-            stale = deeper ? 0 : stale + 1;
+            bool deeper = p.optimum > best_p.optimum;
+            bool fuller = marbles_of(next) > marbles_of(best);
+            stale = deeper || fuller ? 0 : stale + 1;
             best = next;
-            best_opt = opt;
-            if (!deeper)
+            best_p = p;
+            if (!deeper && !fuller)
                 continue;
-            fprintf(stderr, "seed %u: optimum %d, %d marbles\n", o.seed, opt, marbles_of(best));
-            if (opt >= o.lo && marbles_of(best) >= o.marbles) {
-                print_level(best, best_opt);
+            fprintf(stderr, "seed %u: optimum %d, %d marbles\n", o.seed, p.optimum,
+                    marbles_of(best));
+            if (wanted(p.optimum)) {
+                print_level(best, p.optimum);
                 made++;
             }
+        }
+        if (!wanted(best_p.optimum))
+            continue;
+        // Harder proofs: printed each time the work has grown by half since the last.
+        uint64_t shown = best_p.expanded;
+        for (int step = 0; step < o.work && made < o.levels; step++) {
+            Draft next = maker.mutate(best);
+            Maker::Proof p = maker.prove(next);
+            if (p.optimum < best_p.optimum || p.optimum > o.hi || p.expanded < best_p.expanded)
+                continue;
+            best = next;
+            best_p = p;
+            if (p.expanded < shown + shown / 2)
+                continue;
+            shown = p.expanded;
+            fprintf(stderr, "seed %u: optimum %d, %llu expanded\n", o.seed, p.optimum,
+                    (unsigned long long)p.expanded);
+            print_level(best, p.optimum);
+            made++;
         }
     }
     return 0;
