@@ -34,8 +34,9 @@ enum {
 };
 
 // Every entry: the key, then the charges it was entered with, the pass it was entered in,
-// the lower bound proven on the charges still needed, and how much work its search took
-// (log2 of the states below it, plus one; 0 marks an empty entry).
+// the lower bound proven on the charges still needed, and how much work its search took:
+// 0 marks an empty entry, 1 a state its own estimate cut off, and a state searched
+// further gets log2 of the states below it, plus two.
 class Table {
 public:
     Table(int key_len, size_t bytes) : key_len_(key_len), entry_len_(key_len + 4)
@@ -51,6 +52,21 @@ public:
     size_t bytes() const { return mem_.size(); }
     uint64_t used() const { return used_.load(std::memory_order_relaxed); }
 
+    // Looks the state up without entering it. True when it was entered in this pass with
+    // no more charges than g (pass it over); *learned gets its proven bound, 0 if absent.
+    bool probe(const uint8_t* key, uint64_t hash, int g, int pass, int* learned)
+    {
+        size_t b = bucket_of(hash);
+        Lock lock(this, b);
+        const uint8_t* e = find(key, b);
+        if (!e) {
+            *learned = 0;
+            return false;
+        }
+        *learned = e[key_len_ + 2];
+        return e[key_len_ + 1] == (uint8_t)pass && e[key_len_] <= g;
+    }
+
     // Enters the state in the pass with charges g. True when it was entered in this pass
     // with no more charges (pass it over); *learned gets its proven bound either way.
     bool enter(const uint8_t* key, uint64_t hash, int g, int pass, int* learned)
@@ -64,7 +80,7 @@ public:
                 used_.fetch_add(1, std::memory_order_relaxed);
             memcpy(e, key, (size_t)key_len_);
             e[key_len_ + 2] = 0;
-            e[key_len_ + 3] = 1;
+            e[key_len_ + 3] = 2;
         } else if (e[key_len_ + 1] == (uint8_t)pass && e[key_len_] <= g) {
             *learned = e[key_len_ + 2];
             return true;
@@ -73,6 +89,31 @@ public:
         e[key_len_ + 1] = (uint8_t)pass;
         *learned = e[key_len_ + 2];
         return false;
+    }
+
+    // The state, entered with charges g, was cut off by its own estimate h: it is kept
+    // where it displaces no state that was searched further.
+    void cut(const uint8_t* key, uint64_t hash, int g, int pass, int h)
+    {
+        size_t b = bucket_of(hash);
+        Lock lock(this, b);
+        uint8_t* e = find(key, b);
+        if (!e) {
+            e = victim(b);
+            if (e[key_len_ + 3] > 1)
+                return;
+            if (!e[key_len_ + 3])
+                used_.fetch_add(1, std::memory_order_relaxed);
+            memcpy(e, key, (size_t)key_len_);
+            e[key_len_ + 2] = 0;
+            e[key_len_ + 3] = 1;
+            e[key_len_ + 1] = 0;
+        }
+        if (e[key_len_ + 1] != (uint8_t)pass || e[key_len_] > g) {
+            e[key_len_] = (uint8_t)g;
+            e[key_len_ + 1] = (uint8_t)pass;
+        }
+        e[key_len_ + 2] = (uint8_t)std::max<int>(e[key_len_ + 2], std::min(h, 255));
     }
 
     // After a full search of the state: no solution from it charges fewer than bound.
@@ -85,6 +126,7 @@ public:
             return;  // replaced meanwhile
         e[key_len_ + 2] = (uint8_t)std::max<int>(e[key_len_ + 2], std::min(bound, 255));
         e[key_len_ + 3] = (uint8_t)std::max<int>(e[key_len_ + 3], std::min(work, 255));
+        e[key_len_ + 3] = (uint8_t)std::max<int>(e[key_len_ + 3], 2);
     }
 
 private:
@@ -271,8 +313,12 @@ int Worker::dfs(int depth, int g, int h_weak)
     const uint8_t* key = key_at(depth);
     uint64_t hash = state_hash(key, len_);
     int learned = 0;
-    if (s_.table->enter(key, hash, g, s_.pass, &learned))
+    if (s_.table->probe(key, hash, g, s_.pass, &learned))
         return g + std::max(h_weak, learned);  // searched already, no cheaper
+    if (g + learned > s_.bound) {
+        beyond(g + learned);  // what an earlier search taught cuts it off
+        return g + learned;
+    }
     expanded_++;
     if ((expanded_ & 0x3fff) == 0) {
         flush();
@@ -282,14 +328,22 @@ int Worker::dfs(int depth, int g, int h_weak)
     Heuristic::Base& base = bases_[(size_t)depth];
     heuristic_.prepare(key, &base);
     if (base.strong >= Heuristic::INF) {
-        s_.table->learn(key, hash, 255, 1);
+        s_.table->cut(key, hash, g, s_.pass, 255);
         return INT_MAX;
     }
     int h = std::max({at_least_one(base.strong), learned, h_weak});
     if (g + h > s_.bound) {
         beyond(g + h);
-        s_.table->learn(key, hash, h, 1);
+        s_.table->cut(key, hash, g, s_.pass, h);
         return g + h;
+    }
+    // Only states that are searched further take an entry: one cut off by its own
+    // estimate would only crowd out what a search has taught.
+    if (s_.table->enter(key, hash, g, s_.pass, &learned))
+        return g + std::max(h, learned);  // another thread has come here meanwhile
+    if (g + learned > s_.bound) {
+        beyond(g + learned);
+        return g + learned;
     }
     uint64_t before = expanded_ + s_.expanded.load(std::memory_order_relaxed);
     int best = INT_MAX;
@@ -342,7 +396,7 @@ int Worker::dfs(int depth, int g, int h_weak)
     }
     if (best != INT_MAX) {
         uint64_t work = expanded_ + s_.expanded.load(std::memory_order_relaxed) - before;
-        int log = 1;
+        int log = 2;
         while (work >>= 1)
             log++;
         s_.table->learn(key, hash, best - g, log);
