@@ -33,7 +33,7 @@ enum {
     SUBTREES_PER_THREAD = 64  // roots of the threads' searches, per thread
 };
 
-// Every entry: the key, then the charges it was entered with, the pass it was entered in,
+// Every entry: the state's packed key, then the charges it was entered with, the pass it was entered in,
 // the lower bound proven on the charges still needed, and how much work its search took:
 // 0 marks an empty entry, 1 a state its own estimate cut off, and a state searched
 // further gets log2 of the states below it, plus two.
@@ -181,6 +181,7 @@ private:
 struct Shared {
     const RulesBoard* start;
     KeyLayout layout;
+    KeyPacker packer;  // the table's keys: a state in the fewest bytes
     std::unique_ptr<Table> table;
     int pass = 0;
     int bound = 0;  // the pass's bound on the total
@@ -209,7 +210,10 @@ public:
           board_(*s->start),
           heuristic_(*s->start, s->layout),
           len_(s->layout.key_len),
+          packed_len_(s->packer.packed_len()),
           keys_((size_t)(MAX_DEPTH + 1) * ((size_t)len_ + KEY_SLACK)),
+          packed_((size_t)(MAX_DEPTH + 1) * ((size_t)packed_len_ + KEY_SLACK)),
+          hashes_(MAX_DEPTH + 1),
           bases_(MAX_DEPTH + 1)
     {
     }
@@ -230,7 +234,7 @@ public:
         key_apply(s_.layout, nullptr, root.key.data(), &board_);
         path_ = root.path;
         memcpy(key_at(0), root.key.data(), (size_t)len_);
-        dfs(0, root.g, root.h);
+        dfs(0, root.g, root.h, false);
         flush();
     }
 
@@ -243,6 +247,10 @@ public:
 
 private:
     uint8_t* key_at(int depth) { return &keys_[(size_t)depth * ((size_t)len_ + KEY_SLACK)]; }
+    uint8_t* packed_at(int depth)
+    {
+        return &packed_[(size_t)depth * ((size_t)packed_len_ + KEY_SLACK)];
+    }
     static int at_least_one(int h) { return h == 0 ? 1 : h; }
     void beyond(int f)
     {
@@ -250,13 +258,15 @@ private:
             next_ = std::min(next_, f);
     }
     bool formed(const uint8_t* key) const;
-    // Is the key at this depth one of the path's before it? A move that charges nothing
-    // could otherwise go round in a circle for ever once the table has forgotten it.
+    // Is the state at this depth one of the path's before it? A move that charges
+    // nothing could otherwise go round in a circle for ever once the table has forgotten
+    // it. Only states of the same hash have their keys compared.
     bool on_path(int depth)
     {
-        const uint8_t* k = key_at(depth);
+        const uint8_t* k = packed_at(depth);
+        uint64_t hash = hashes_[(size_t)depth];
         for (int d = depth - 1; d >= 0; d--)
-            if (memcmp(key_at(d), k, (size_t)len_) == 0)
+            if (hashes_[(size_t)d] == hash && memcmp(packed_at(d), k, (size_t)packed_len_) == 0)
                 return true;
         return false;
     }
@@ -269,13 +279,15 @@ private:
         }
         s_.found = true;
     }
-    int dfs(int depth, int g, int h_weak);
+    int dfs(int depth, int g, int h_weak, bool free_move);
 
     Shared& s_;
     RulesBoard board_;
     Heuristic heuristic_;
-    int len_;
+    int len_, packed_len_;
     std::vector<uint8_t> keys_;          // the key at each depth of the path
+    std::vector<uint8_t> packed_;        // the same packed, as the table keeps them
+    std::vector<uint64_t> hashes_;       // and their hashes
     std::vector<Heuristic::Base> bases_;  // the estimate at each depth
     std::vector<SolveStep> path_;
     int next_ = INT_MAX;
@@ -300,8 +312,9 @@ bool Worker::formed(const uint8_t* key) const
 }
 
 // Returns a lower bound on the charges of any solution through the state at this depth
-// (entered with charges g), or the solution's charges once one is recorded.
-int Worker::dfs(int depth, int g, int h_weak)
+// (entered with charges g, by a move that charged nothing when free_move), or the
+// solution's charges once one is recorded.
+int Worker::dfs(int depth, int g, int h_weak, bool free_move)
 {
     if (s_.stop.load(std::memory_order_relaxed) || s_.found.load(std::memory_order_relaxed))
         return INT_MAX;
@@ -311,9 +324,17 @@ int Worker::dfs(int depth, int g, int h_weak)
         return INT_MAX;
     }
     const uint8_t* key = key_at(depth);
-    uint64_t hash = state_hash(key, len_);
+    uint8_t* packed = packed_at(depth);
+    s_.packer.pack(key, packed);
+    uint64_t hash = state_hash(packed, packed_len_);
+    hashes_[(size_t)depth] = hash;
+    // Back on the path by a free move: what is left from here is being searched above.
+    // The estimate still bounds it, as the bound this state learns must hold for every
+    // path that comes here, circles or not.
+    if (free_move && on_path(depth))
+        return g + h_weak;
     int learned = 0;
-    if (s_.table->probe(key, hash, g, s_.pass, &learned))
+    if (s_.table->probe(packed, hash, g, s_.pass, &learned))
         return g + std::max(h_weak, learned);  // searched already, no cheaper
     if (g + learned > s_.bound) {
         beyond(g + learned);  // what an earlier search taught cuts it off
@@ -328,18 +349,18 @@ int Worker::dfs(int depth, int g, int h_weak)
     Heuristic::Base& base = bases_[(size_t)depth];
     heuristic_.prepare(key, &base);
     if (base.strong >= Heuristic::INF) {
-        s_.table->cut(key, hash, g, s_.pass, 255);
+        s_.table->cut(packed, hash, g, s_.pass, 255);
         return INT_MAX;
     }
     int h = std::max({at_least_one(base.strong), learned, h_weak});
     if (g + h > s_.bound) {
         beyond(g + h);
-        s_.table->cut(key, hash, g, s_.pass, h);
+        s_.table->cut(packed, hash, g, s_.pass, h);
         return g + h;
     }
     // Only states that are searched further take an entry: one cut off by its own
     // estimate would only crowd out what a search has taught.
-    if (s_.table->enter(key, hash, g, s_.pass, &learned))
+    if (s_.table->enter(packed, hash, g, s_.pass, &learned))
         return g + std::max(h, learned);  // another thread has come here meanwhile
     if (g + learned > s_.bound) {
         beyond(g + learned);
@@ -371,7 +392,7 @@ int Worker::dfs(int depth, int g, int h_weak)
                 continue;
             }
             int hw = heuristic_.estimate_after(base, s, m.from, m.to, ck);
-            if (hw >= Heuristic::INF || (m.charge == 0 && on_path(depth + 1))) {
+            if (hw >= Heuristic::INF) {
                 rules_board_unmove(&board_, &m);
                 continue;
             }
@@ -384,7 +405,7 @@ int Worker::dfs(int depth, int g, int h_weak)
                 continue;
             }
             path_.push_back(step);
-            int r = dfs(depth + 1, g2, hw);
+            int r = dfs(depth + 1, g2, hw, m.charge == 0);
             path_.pop_back();
             rules_board_unmove(&board_, &m);
             if (s_.found.load(std::memory_order_relaxed))
@@ -399,9 +420,9 @@ int Worker::dfs(int depth, int g, int h_weak)
         int log = 2;
         while (work >>= 1)
             log++;
-        s_.table->learn(key, hash, best - g, log);
+        s_.table->learn(packed, hash, best - g, log);
     } else {
-        s_.table->learn(key, hash, 255, 1);  // every move leads nowhere
+        s_.table->learn(packed, hash, 255, 1);  // every move leads nowhere
     }
     return best;
 }
@@ -474,12 +495,17 @@ void deepen_board(const RulesBoard* board, const SolveOptions& options, int lowe
     Shared s;
     s.start = board;
     key_layout_init(&s.layout, board);
+    {
+        std::vector<uint8_t> key((size_t)s.layout.key_len + KEY_SLACK, 0);
+        key_encode(s.layout, board, key.data());
+        s.packer.init(s.layout, Heuristic(*board, s.layout).resting_cells(s.layout, key.data()));
+    }
     // No more entries than A* was allowed states.
-    uint64_t entry = (uint64_t)s.layout.key_len + 4;
+    uint64_t entry = (uint64_t)s.packer.packed_len() + 4;
     uint64_t bytes = options.memory;
     if (options.max_states < bytes / entry)
         bytes = std::max<uint64_t>(options.max_states * entry, entry * WAYS);
-    s.table.reset(new Table(s.layout.key_len, (size_t)bytes));
+    s.table.reset(new Table(s.packer.packed_len(), (size_t)bytes));
     s.timed = seconds_left > 0;
     s.deadline = Clock::now() + std::chrono::microseconds((int64_t)(seconds_left * 1e6));
     result->steps.clear();
