@@ -26,24 +26,29 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 enum {
-    WAYS = 4,                 // entries of a bucket, one of which a new state replaces
+    WAYS = 4,                 // entries of a bucket at least, one of which a new state
+                              // replaces
+    LINE = 64,                // bytes of a bucket that holds WAYS entries or more
     STRIPES = 1 << 12,        // locks, each guarding every STRIPES-th bucket
     MAX_DEPTH = 1000,         // moves on one path; a longer one ends the search
     MAX_TOTAL = 250,          // charges a table entry counts
     SUBTREES_PER_THREAD = 64  // roots of the threads' searches, per thread
 };
 
-// Every entry: the state's packed key, then the charges it was entered with, the pass it was entered in,
-// the lower bound proven on the charges still needed, and how much work its search took:
+// Every entry: the state's packed key, then the charges it was entered with, the pass it
+// was entered in, the lower bound proven on the charges still needed, and how much work
+// its search took:
 // 0 marks an empty entry, 1 a state its own estimate cut off, and a state searched
-// further gets log2 of the states below it, plus two.
+// further gets log2 of the states below it, plus two. A bucket is one cache line where
+// WAYS entries fit in one, as many entries as fit.
 class Table {
 public:
     Table(int key_len, size_t bytes) : key_len_(key_len), entry_len_(key_len + 4)
     {
-        size_t bucket = (size_t)entry_len_ * WAYS;
-        buckets_ = std::max<size_t>(1, bytes / bucket);
-        PageBuffer b(buckets_ * bucket);
+        ways_ = entry_len_ * WAYS <= LINE ? LINE / entry_len_ : WAYS;
+        bucket_len_ = entry_len_ * WAYS <= LINE ? (size_t)LINE : (size_t)entry_len_ * WAYS;
+        buckets_ = std::max<size_t>(1, bytes / bucket_len_);
+        PageBuffer b(buckets_ * bucket_len_);
         mem_.swap(b);
         if (!mem_.data())
             buckets_ = 0;
@@ -146,11 +151,11 @@ private:
     }
     uint8_t* entry(size_t b, int way) const
     {
-        return mem_.data() + (b * WAYS + (size_t)way) * (size_t)entry_len_;
+        return mem_.data() + b * bucket_len_ + (size_t)way * (size_t)entry_len_;
     }
     uint8_t* find(const uint8_t* key, size_t b) const
     {
-        for (int w = 0; w < WAYS; w++) {
+        for (int w = 0; w < ways_; w++) {
             uint8_t* e = entry(b, w);
             if (e[key_len_ + 3] && memcmp(e, key, (size_t)key_len_) == 0)
                 return e;
@@ -162,7 +167,7 @@ private:
     uint8_t* victim(size_t b) const
     {
         uint8_t* best = entry(b, 0);
-        for (int w = 0; w < WAYS; w++) {
+        for (int w = 0; w < ways_; w++) {
             uint8_t* e = entry(b, w);
             if (e[key_len_ + 3] < best[key_len_ + 3])
                 best = e;
@@ -170,8 +175,8 @@ private:
         return best;
     }
 
-    int key_len_, entry_len_;
-    size_t buckets_ = 0;
+    int key_len_, entry_len_, ways_;
+    size_t bucket_len_, buckets_ = 0;
     PageBuffer mem_;
     std::atomic<bool> locks_[STRIPES] = {};
     std::atomic<uint64_t> used_{0};
