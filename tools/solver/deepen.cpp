@@ -43,12 +43,13 @@ enum {
 // WAYS entries fit in one, as many entries as fit.
 class Table {
 public:
-    Table(int key_len, size_t bytes) : key_len_(key_len), entry_len_(key_len + 4)
+    Table(int key_len, size_t bytes, bool shared)
+        : key_len_(key_len), entry_len_(key_len + 4), shared_(shared)
     {
         ways_ = entry_len_ * WAYS <= LINE ? LINE / entry_len_ : WAYS;
         bucket_len_ = entry_len_ * WAYS <= LINE ? (size_t)LINE : (size_t)entry_len_ * WAYS;
         buckets_ = std::max<size_t>(1, bytes / bucket_len_);
-        PageBuffer b(buckets_ * bucket_len_);
+        PageBuffer b(buckets_ * bucket_len_ + KEY_SLACK);
         mem_.swap(b);
         if (!mem_.data())
             buckets_ = 0;
@@ -135,15 +136,22 @@ public:
     }
 
 private:
+    // A bucket's lock, taken only when threads share the table.
     struct Lock {
-        Lock(Table* t, size_t bucket) : flag(t->locks_[bucket % STRIPES])
+        Lock(Table* t, size_t bucket)
+            : flag(t->shared_ ? &t->locks_[bucket % STRIPES] : nullptr)
         {
-            while (flag.exchange(true, std::memory_order_acquire))
-                while (flag.load(std::memory_order_relaxed))
-                    __builtin_ia32_pause();
+            if (flag)
+                while (flag->exchange(true, std::memory_order_acquire))
+                    while (flag->load(std::memory_order_relaxed))
+                        __builtin_ia32_pause();
         }
-        ~Lock() { flag.store(false, std::memory_order_release); }
-        std::atomic<bool>& flag;
+        ~Lock()
+        {
+            if (flag)
+                flag->store(false, std::memory_order_release);
+        }
+        std::atomic<bool>* flag;
     };
     size_t bucket_of(uint64_t hash) const
     {
@@ -155,6 +163,16 @@ private:
     }
     uint8_t* find(const uint8_t* key, size_t b) const
     {
+        if (key_len_ <= 8) {
+            // A word at a time (the buffer has a word to spare after the last entry).
+            uint64_t want = key_word(key, key_len_);
+            for (int w = 0; w < ways_; w++) {
+                uint8_t* e = entry(b, w);
+                if (key_word(e, key_len_) == want && e[key_len_ + 3])
+                    return e;
+            }
+            return nullptr;
+        }
         for (int w = 0; w < ways_; w++) {
             uint8_t* e = entry(b, w);
             if (e[key_len_ + 3] && memcmp(e, key, (size_t)key_len_) == 0)
@@ -176,6 +194,7 @@ private:
     }
 
     int key_len_, entry_len_, ways_;
+    bool shared_;
     size_t bucket_len_, buckets_ = 0;
     PageBuffer mem_;
     std::atomic<bool> locks_[STRIPES] = {};
@@ -510,7 +529,7 @@ void deepen_board(const RulesBoard* board, const SolveOptions& options, int lowe
     uint64_t bytes = options.memory;
     if (options.max_states < bytes / entry)
         bytes = std::max<uint64_t>(options.max_states * entry, entry * WAYS);
-    s.table.reset(new Table(s.packer.packed_len(), (size_t)bytes));
+    s.table.reset(new Table(s.packer.packed_len(), (size_t)bytes, options.threads > 1));
     s.timed = seconds_left > 0;
     s.deadline = Clock::now() + std::chrono::microseconds((int64_t)(seconds_left * 1e6));
     result->steps.clear();
