@@ -35,16 +35,17 @@ enum {
     SUBTREES_PER_THREAD = 64  // roots of the threads' searches, per thread
 };
 
-// Every entry: the state's packed key, then the charges it was entered with, the pass it
-// was entered in, the lower bound proven on the charges still needed, and how much work
-// its search took:
-// 0 marks an empty entry, 1 a state its own estimate cut off, and a state searched
-// further gets log2 of the states below it, plus two. A bucket is one cache line where
-// WAYS entries fit in one, as many entries as fit.
+// Every entry: the state's packed key, then the charges it was entered with in this pass
+// (NOT_ENTERED when it was not), the lower bound proven on the charges still needed, and
+// how much work its search took: 0 marks an empty entry, 1 a state its own estimate cut
+// off, and a state searched further gets log2 of the states below it, plus two. A bucket
+// is one cache line where WAYS entries fit in one, as many entries as fit.
 class Table {
 public:
+    enum { NOT_ENTERED = 255 };  // above every charge a path counts (MAX_TOTAL)
+
     Table(int key_len, size_t bytes, bool shared)
-        : key_len_(key_len), entry_len_(key_len + 4), shared_(shared)
+        : key_len_(key_len), entry_len_(key_len + 3), shared_(shared)
     {
         ways_ = entry_len_ * WAYS <= LINE ? LINE / entry_len_ : WAYS;
         bucket_len_ = entry_len_ * WAYS <= LINE ? (size_t)LINE : (size_t)entry_len_ * WAYS;
@@ -57,10 +58,20 @@ public:
     bool ok() const { return buckets_ > 0; }
     size_t bytes() const { return mem_.size(); }
     uint64_t used() const { return used_.load(std::memory_order_relaxed); }
+    // Bytes an entry takes.
+    static int entry_bytes(int key_len) { return key_len + 3; }
+
+    // Before a pass (no thread searching): no state has been entered in it yet.
+    void new_pass()
+    {
+        for (size_t b = 0; b < buckets_; b++)
+            for (int w = 0; w < ways_; w++)
+                entry(b, w)[key_len_ + G] = NOT_ENTERED;
+    }
 
     // Looks the state up without entering it. True when it was entered in this pass with
     // no more charges than g (pass it over); *learned gets its proven bound, 0 if absent.
-    bool probe(const uint8_t* key, uint64_t hash, int g, int pass, int* learned)
+    bool probe(const uint8_t* key, uint64_t hash, int g, int* learned)
     {
         size_t b = bucket_of(hash);
         Lock lock(this, b);
@@ -69,57 +80,54 @@ public:
             *learned = 0;
             return false;
         }
-        *learned = e[key_len_ + 2];
-        return e[key_len_ + 1] == (uint8_t)pass && e[key_len_] <= g;
+        *learned = e[key_len_ + LEARNED];
+        return e[key_len_ + G] <= g;
     }
 
     // Enters the state in the pass with charges g. True when it was entered in this pass
     // with no more charges (pass it over); *learned gets its proven bound either way.
-    bool enter(const uint8_t* key, uint64_t hash, int g, int pass, int* learned)
+    bool enter(const uint8_t* key, uint64_t hash, int g, int* learned)
     {
         size_t b = bucket_of(hash);
         Lock lock(this, b);
         uint8_t* e = find(key, b);
         if (!e) {
             e = victim(b);
-            if (!e[key_len_ + 3])
+            if (!e[key_len_ + WORK])
                 used_.fetch_add(1, std::memory_order_relaxed);
             memcpy(e, key, (size_t)key_len_);
-            e[key_len_ + 2] = 0;
-            e[key_len_ + 3] = 2;
-        } else if (e[key_len_ + 1] == (uint8_t)pass && e[key_len_] <= g) {
-            *learned = e[key_len_ + 2];
+            e[key_len_ + LEARNED] = 0;
+            e[key_len_ + WORK] = 2;
+        } else if (e[key_len_ + G] <= g) {
+            *learned = e[key_len_ + LEARNED];
             return true;
         }
-        e[key_len_] = (uint8_t)g;
-        e[key_len_ + 1] = (uint8_t)pass;
-        *learned = e[key_len_ + 2];
+        e[key_len_ + G] = (uint8_t)g;
+        *learned = e[key_len_ + LEARNED];
         return false;
     }
 
     // The state, entered with charges g, was cut off by its own estimate h: it is kept
     // where it displaces no state that was searched further.
-    void cut(const uint8_t* key, uint64_t hash, int g, int pass, int h)
+    void cut(const uint8_t* key, uint64_t hash, int g, int h)
     {
         size_t b = bucket_of(hash);
         Lock lock(this, b);
         uint8_t* e = find(key, b);
         if (!e) {
             e = victim(b);
-            if (e[key_len_ + 3] > 1)
+            if (e[key_len_ + WORK] > 1)
                 return;
-            if (!e[key_len_ + 3])
+            if (!e[key_len_ + WORK])
                 used_.fetch_add(1, std::memory_order_relaxed);
             memcpy(e, key, (size_t)key_len_);
-            e[key_len_ + 2] = 0;
-            e[key_len_ + 3] = 1;
-            e[key_len_ + 1] = 0;
+            e[key_len_ + G] = NOT_ENTERED;
+            e[key_len_ + LEARNED] = 0;
+            e[key_len_ + WORK] = 1;
         }
-        if (e[key_len_ + 1] != (uint8_t)pass || e[key_len_] > g) {
-            e[key_len_] = (uint8_t)g;
-            e[key_len_ + 1] = (uint8_t)pass;
-        }
-        e[key_len_ + 2] = (uint8_t)std::max<int>(e[key_len_ + 2], std::min(h, 255));
+        if (e[key_len_ + G] > g)
+            e[key_len_ + G] = (uint8_t)g;
+        e[key_len_ + LEARNED] = (uint8_t)std::max<int>(e[key_len_ + LEARNED], std::min(h, 255));
     }
 
     // After a full search of the state: no solution from it charges fewer than bound.
@@ -130,12 +138,14 @@ public:
         uint8_t* e = find(key, b);
         if (!e)
             return;  // replaced meanwhile
-        e[key_len_ + 2] = (uint8_t)std::max<int>(e[key_len_ + 2], std::min(bound, 255));
-        e[key_len_ + 3] = (uint8_t)std::max<int>(e[key_len_ + 3], std::min(work, 255));
-        e[key_len_ + 3] = (uint8_t)std::max<int>(e[key_len_ + 3], 2);
+        e[key_len_ + LEARNED] =
+            (uint8_t)std::max<int>(e[key_len_ + LEARNED], std::min(bound, 255));
+        e[key_len_ + WORK] = (uint8_t)std::max({(int)e[key_len_ + WORK], std::min(work, 255), 2});
     }
 
 private:
+    enum { G = 0, LEARNED = 1, WORK = 2 };  // fields after the key
+
     // A bucket's lock, taken only when threads share the table.
     struct Lock {
         Lock(Table* t, size_t bucket)
@@ -168,14 +178,14 @@ private:
             uint64_t want = key_word(key, key_len_);
             for (int w = 0; w < ways_; w++) {
                 uint8_t* e = entry(b, w);
-                if (key_word(e, key_len_) == want && e[key_len_ + 3])
+                if (key_word(e, key_len_) == want && e[key_len_ + WORK])
                     return e;
             }
             return nullptr;
         }
         for (int w = 0; w < ways_; w++) {
             uint8_t* e = entry(b, w);
-            if (e[key_len_ + 3] && memcmp(e, key, (size_t)key_len_) == 0)
+            if (e[key_len_ + WORK] && memcmp(e, key, (size_t)key_len_) == 0)
                 return e;
         }
         return nullptr;
@@ -187,7 +197,7 @@ private:
         uint8_t* best = entry(b, 0);
         for (int w = 0; w < ways_; w++) {
             uint8_t* e = entry(b, w);
-            if (e[key_len_ + 3] < best[key_len_ + 3])
+            if (e[key_len_ + WORK] < best[key_len_ + WORK])
                 best = e;
         }
         return best;
@@ -207,7 +217,6 @@ struct Shared {
     KeyLayout layout;
     KeyPacker packer;  // the table's keys: a state in the fewest bytes
     std::unique_ptr<Table> table;
-    int pass = 0;
     int bound = 0;  // the pass's bound on the total
     Clock::time_point deadline;
     bool timed = false;
@@ -358,7 +367,7 @@ int Worker::dfs(int depth, int g, int h_weak, bool free_move)
     if (free_move && on_path(depth))
         return g + h_weak;
     int learned = 0;
-    if (s_.table->probe(packed, hash, g, s_.pass, &learned))
+    if (s_.table->probe(packed, hash, g, &learned))
         return g + std::max(h_weak, learned);  // searched already, no cheaper
     if (g + learned > s_.bound) {
         beyond(g + learned);  // what an earlier search taught cuts it off
@@ -373,18 +382,18 @@ int Worker::dfs(int depth, int g, int h_weak, bool free_move)
     Heuristic::Base& base = bases_[(size_t)depth];
     heuristic_.prepare(key, &base);
     if (base.strong >= Heuristic::INF) {
-        s_.table->cut(packed, hash, g, s_.pass, 255);
+        s_.table->cut(packed, hash, g, 255);
         return INT_MAX;
     }
     int h = std::max({at_least_one(base.strong), learned, h_weak});
     if (g + h > s_.bound) {
         beyond(g + h);
-        s_.table->cut(packed, hash, g, s_.pass, h);
+        s_.table->cut(packed, hash, g, h);
         return g + h;
     }
     // Only states that are searched further take an entry: one cut off by its own
     // estimate would only crowd out what a search has taught.
-    if (s_.table->enter(packed, hash, g, s_.pass, &learned))
+    if (s_.table->enter(packed, hash, g, &learned))
         return g + std::max(h, learned);  // another thread has come here meanwhile
     if (g + learned > s_.bound) {
         beyond(g + learned);
@@ -525,7 +534,7 @@ void deepen_board(const RulesBoard* board, const SolveOptions& options, int lowe
         s.packer.init(s.layout, Heuristic(*board, s.layout).resting_cells(s.layout, key.data()));
     }
     // No more entries than A* was allowed states.
-    uint64_t entry = (uint64_t)s.packer.packed_len() + 4;
+    uint64_t entry = (uint64_t)Table::entry_bytes(s.packer.packed_len());
     uint64_t bytes = options.memory;
     if (options.max_states < bytes / entry)
         bytes = std::max<uint64_t>(options.max_states * entry, entry * WAYS);
@@ -547,7 +556,7 @@ void deepen_board(const RulesBoard* board, const SolveOptions& options, int lowe
     s.bound = std::max(lower_bound, 1);
     Clock::time_point started = Clock::now();
     double last_line = 0;
-    for (int pass = 1;; pass = pass % 255 + 1) {
+    for (;;) {
         if (s.timed && Clock::now() >= s.deadline) {
             result->lower_bound = std::max(result->lower_bound, s.bound);
             result->outcome = SOLVE_TIMED_OUT;
@@ -562,7 +571,7 @@ void deepen_board(const RulesBoard* board, const SolveOptions& options, int lowe
             break;
         }
         result->lower_bound = std::max(result->lower_bound, s.bound);
-        s.pass = pass;
+        s.table->new_pass();
         for (auto& w : workers)
             w->reset_next();
         std::vector<Subtree> roots =
