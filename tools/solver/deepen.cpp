@@ -35,18 +35,42 @@ enum {
     SUBTREES_PER_THREAD = 64  // roots of the threads' searches, per thread
 };
 
-// Every entry: the state's packed key, then the charges it was entered with in this pass
+// Every entry: what it keeps of the state's packed key, then the charges it was entered
+// with in this pass
 // (NOT_ENTERED when it was not), the lower bound proven on the charges still needed, and
 // how much work its search took: 0 marks an empty entry, 1 a state its own estimate cut
 // off, and a state searched further gets log2 of the states below it, plus two. A bucket
 // is one cache line where WAYS entries fit in one, as many entries as fit.
+//
+// A packed key of a word or less is scrambled one to one within its bits; the remainder
+// by the number of buckets picks the bucket and the quotient is all the entry keeps,
+// since the bucket and the quotient give the key back.
 class Table {
 public:
     enum { NOT_ENTERED = 255 };  // above every charge a path counts (MAX_TOTAL)
 
-    Table(int key_len, size_t bytes, bool shared)
-        : key_len_(key_len), entry_len_(key_len + 3), shared_(shared)
+    // Where a state goes: its bucket, and the bytes of its key the entry keeps (with
+    // KEY_SLACK to spare).
+    struct Slot {
+        size_t bucket;
+        uint8_t key[16 + KEY_SLACK];
+    };
+
+    Table(int packed_len, size_t bytes, bool shared)
+        : packed_len_(packed_len), shared_(shared)
     {
+        key_len_ = packed_len;
+        quotient_ = packed_len <= 8 && (packed_len + 3) * WAYS <= LINE;
+        if (quotient_) {
+            buckets_ = std::max<size_t>(1, bytes / LINE);
+            bits_ = 8 * packed_len;
+            uint64_t top = bits_ >= 64 ? UINT64_MAX : (1ull << bits_) - 1;
+            uint64_t most = top / buckets_;  // the largest quotient
+            key_len_ = 1;
+            while (key_len_ < 8 && (most >> (8 * key_len_)) != 0)
+                key_len_++;
+        }
+        entry_len_ = key_len_ + 3;
         ways_ = entry_len_ * WAYS <= LINE ? LINE / entry_len_ : WAYS;
         bucket_len_ = entry_len_ * WAYS <= LINE ? (size_t)LINE : (size_t)entry_len_ * WAYS;
         buckets_ = std::max<size_t>(1, bytes / bucket_len_);
@@ -58,8 +82,31 @@ public:
     bool ok() const { return buckets_ > 0; }
     size_t bytes() const { return mem_.size(); }
     uint64_t used() const { return used_.load(std::memory_order_relaxed); }
-    // Bytes an entry takes.
-    static int entry_bytes(int key_len) { return key_len + 3; }
+    // Bytes an entry takes at most.
+    static int entry_bytes(int packed_len) { return packed_len + 3; }
+
+    // The slot of a packed key (with KEY_SLACK to spare) of the given hash.
+    void place(const uint8_t* packed, uint64_t hash, Slot* slot) const
+    {
+        if (!quotient_) {
+            slot->bucket = bucket_of(hash);
+            memcpy(slot->key, packed, (size_t)packed_len_ + KEY_SLACK);
+            return;
+        }
+        // Odd multipliers and shifts down, each undone by its inverse within the bits.
+        uint64_t top = bits_ >= 64 ? UINT64_MAX : (1ull << bits_) - 1;
+        int half = bits_ / 2;
+        uint64_t m = key_word(packed, packed_len_);
+        m ^= m >> half;
+        m = (m * 0x9e3779b97f4a7c15ull) & top;
+        m ^= m >> half;
+        m = (m * 0xbf58476d1ce4e5b9ull) & top;
+        m ^= m >> half;
+        slot->bucket = (size_t)(m % buckets_);
+        uint64_t q = m / buckets_;
+        memcpy(slot->key, &q, 8);
+        memset(slot->key + 8, 0, sizeof slot->key - 8);
+    }
 
     // Before a pass (no thread searching): no state has been entered in it yet.
     void new_pass()
@@ -71,9 +118,10 @@ public:
 
     // Looks the state up without entering it. True when it was entered in this pass with
     // no more charges than g (pass it over); *learned gets its proven bound, 0 if absent.
-    bool probe(const uint8_t* key, uint64_t hash, int g, int* learned)
+    bool probe(const Slot& slot, int g, int* learned)
     {
-        size_t b = bucket_of(hash);
+        size_t b = slot.bucket;
+        const uint8_t* key = slot.key;
         Lock lock(this, b);
         const uint8_t* e = find(key, b);
         if (!e) {
@@ -86,9 +134,10 @@ public:
 
     // Enters the state in the pass with charges g. True when it was entered in this pass
     // with no more charges (pass it over); *learned gets its proven bound either way.
-    bool enter(const uint8_t* key, uint64_t hash, int g, int* learned)
+    bool enter(const Slot& slot, int g, int* learned)
     {
-        size_t b = bucket_of(hash);
+        size_t b = slot.bucket;
+        const uint8_t* key = slot.key;
         Lock lock(this, b);
         uint8_t* e = find(key, b);
         if (!e) {
@@ -109,9 +158,10 @@ public:
 
     // The state, entered with charges g, was cut off by its own estimate h: it is kept
     // where it displaces no state that was searched further.
-    void cut(const uint8_t* key, uint64_t hash, int g, int h)
+    void cut(const Slot& slot, int g, int h)
     {
-        size_t b = bucket_of(hash);
+        size_t b = slot.bucket;
+        const uint8_t* key = slot.key;
         Lock lock(this, b);
         uint8_t* e = find(key, b);
         if (!e) {
@@ -131,9 +181,10 @@ public:
     }
 
     // After a full search of the state: no solution from it charges fewer than bound.
-    void learn(const uint8_t* key, uint64_t hash, int bound, int work)
+    void learn(const Slot& slot, int bound, int work)
     {
-        size_t b = bucket_of(hash);
+        size_t b = slot.bucket;
+        const uint8_t* key = slot.key;
         Lock lock(this, b);
         uint8_t* e = find(key, b);
         if (!e)
@@ -203,7 +254,9 @@ private:
         return best;
     }
 
-    int key_len_, entry_len_, ways_;
+    int packed_len_, key_len_, entry_len_, ways_;
+    int bits_ = 0;          // of the packed keys, when scrambled
+    bool quotient_ = false;  // entries keep the quotient
     bool shared_;
     size_t bucket_len_, buckets_ = 0;
     PageBuffer mem_;
@@ -247,6 +300,7 @@ public:
           keys_((size_t)(MAX_DEPTH + 1) * ((size_t)len_ + KEY_SLACK)),
           packed_((size_t)(MAX_DEPTH + 1) * ((size_t)packed_len_ + KEY_SLACK)),
           hashes_(MAX_DEPTH + 1),
+          slots_(MAX_DEPTH + 1),
           bases_(MAX_DEPTH + 1)
     {
     }
@@ -321,6 +375,7 @@ private:
     std::vector<uint8_t> keys_;          // the key at each depth of the path
     std::vector<uint8_t> packed_;        // the same packed, as the table keeps them
     std::vector<uint64_t> hashes_;       // and their hashes
+    std::vector<Table::Slot> slots_;     // and where the table keeps them
     std::vector<Heuristic::Base> bases_;  // the estimate at each depth
     std::vector<SolveStep> path_;
     int next_ = INT_MAX;
@@ -366,8 +421,10 @@ int Worker::dfs(int depth, int g, int h_weak, bool free_move)
     // path that comes here, circles or not.
     if (free_move && on_path(depth))
         return g + h_weak;
+    Table::Slot& slot = slots_[(size_t)depth];
+    s_.table->place(packed, hash, &slot);
     int learned = 0;
-    if (s_.table->probe(packed, hash, g, &learned))
+    if (s_.table->probe(slot, g, &learned))
         return g + std::max(h_weak, learned);  // searched already, no cheaper
     if (g + learned > s_.bound) {
         beyond(g + learned);  // what an earlier search taught cuts it off
@@ -382,18 +439,18 @@ int Worker::dfs(int depth, int g, int h_weak, bool free_move)
     Heuristic::Base& base = bases_[(size_t)depth];
     heuristic_.prepare(key, &base);
     if (base.strong >= Heuristic::INF) {
-        s_.table->cut(packed, hash, g, 255);
+        s_.table->cut(slot, g, 255);
         return INT_MAX;
     }
     int h = std::max({at_least_one(base.strong), learned, h_weak});
     if (g + h > s_.bound) {
         beyond(g + h);
-        s_.table->cut(packed, hash, g, h);
+        s_.table->cut(slot, g, h);
         return g + h;
     }
     // Only states that are searched further take an entry: one cut off by its own
     // estimate would only crowd out what a search has taught.
-    if (s_.table->enter(packed, hash, g, &learned))
+    if (s_.table->enter(slot, g, &learned))
         return g + std::max(h, learned);  // another thread has come here meanwhile
     if (g + learned > s_.bound) {
         beyond(g + learned);
@@ -453,9 +510,9 @@ int Worker::dfs(int depth, int g, int h_weak, bool free_move)
         int log = 2;
         while (work >>= 1)
             log++;
-        s_.table->learn(packed, hash, best - g, log);
+        s_.table->learn(slot, best - g, log);
     } else {
-        s_.table->learn(packed, hash, 255, 1);  // every move leads nowhere
+        s_.table->learn(slot, 255, 1);  // every move leads nowhere
     }
     return best;
 }
