@@ -36,11 +36,11 @@ enum {
 };
 
 // Every entry: what it keeps of the state's packed key, then the charges it was entered
-// with in this pass
-// (NOT_ENTERED when it was not), the lower bound proven on the charges still needed, and
-// how much work its search took: 0 marks an empty entry, 1 a state its own estimate cut
-// off, and a state searched further gets log2 of the states below it, plus two. A bucket
-// is one cache line where WAYS entries fit in one, as many entries as fit.
+// with in this pass (NOT_ENTERED when it was not), the lower bound proven on the charges
+// still needed, and how much work its search took: 0 marks an empty entry, 1 a state its
+// own estimate cut off, and a state searched further gets log2 of the states below it,
+// plus two. A bucket is one cache line where WAYS entries fit in one, as many entries as
+// fit.
 //
 // A packed key of a word or less is scrambled one to one within its bits; the remainder
 // by the number of buckets picks the bucket and the quotient is all the entry keeps,
@@ -49,11 +49,12 @@ class Table {
 public:
     enum { NOT_ENTERED = 255 };  // above every charge a path counts (MAX_TOTAL)
 
-    // Where a state goes: its bucket, and the bytes of its key the entry keeps (with
-    // KEY_SLACK to spare).
+    // Where a state goes: its bucket, and its packed key or the quotient the entry
+    // keeps of it (either with KEY_SLACK to spare).
     struct Slot {
         size_t bucket;
-        uint8_t key[16 + KEY_SLACK];
+        const uint8_t* packed;
+        uint8_t quotient[8 + KEY_SLACK];
     };
 
     Table(int packed_len, size_t bytes, bool shared)
@@ -85,12 +86,13 @@ public:
     // Bytes an entry takes at most.
     static int entry_bytes(int packed_len) { return packed_len + 3; }
 
-    // The slot of a packed key (with KEY_SLACK to spare) of the given hash.
+    // The slot of a packed key (with KEY_SLACK to spare) of the given hash; the key
+    // must stay where it is while the slot is used.
     void place(const uint8_t* packed, uint64_t hash, Slot* slot) const
     {
+        slot->packed = packed;
         if (!quotient_) {
             slot->bucket = bucket_of(hash);
-            memcpy(slot->key, packed, (size_t)packed_len_ + KEY_SLACK);
             return;
         }
         // Odd multipliers and shifts down, each undone by its inverse within the bits.
@@ -104,8 +106,8 @@ public:
         m ^= m >> half;
         slot->bucket = (size_t)(m % buckets_);
         uint64_t q = m / buckets_;
-        memcpy(slot->key, &q, 8);
-        memset(slot->key + 8, 0, sizeof slot->key - 8);
+        memcpy(slot->quotient, &q, 8);
+        memset(slot->quotient + 8, 0, KEY_SLACK);
     }
 
     // Before a pass (no thread searching): no state has been entered in it yet.
@@ -121,7 +123,7 @@ public:
     bool probe(const Slot& slot, int g, int* learned)
     {
         size_t b = slot.bucket;
-        const uint8_t* key = slot.key;
+        const uint8_t* key = quotient_ ? slot.quotient : slot.packed;
         Lock lock(this, b);
         const uint8_t* e = find(key, b);
         if (!e) {
@@ -137,7 +139,7 @@ public:
     bool enter(const Slot& slot, int g, int* learned)
     {
         size_t b = slot.bucket;
-        const uint8_t* key = slot.key;
+        const uint8_t* key = quotient_ ? slot.quotient : slot.packed;
         Lock lock(this, b);
         uint8_t* e = find(key, b);
         if (!e) {
@@ -161,7 +163,7 @@ public:
     void cut(const Slot& slot, int g, int h)
     {
         size_t b = slot.bucket;
-        const uint8_t* key = slot.key;
+        const uint8_t* key = quotient_ ? slot.quotient : slot.packed;
         Lock lock(this, b);
         uint8_t* e = find(key, b);
         if (!e) {
@@ -184,7 +186,7 @@ public:
     void learn(const Slot& slot, int bound, int work)
     {
         size_t b = slot.bucket;
-        const uint8_t* key = slot.key;
+        const uint8_t* key = quotient_ ? slot.quotient : slot.packed;
         Lock lock(this, b);
         uint8_t* e = find(key, b);
         if (!e)
