@@ -63,15 +63,23 @@ TEST_P(HandLevels, AStarAndBfsFindTheHandOptimum)
     Level lv = solver_level(c.map, c.fig);
     // A* on one thread and on several (sending their states on after every expansion,
     // so that each total takes many batches; and on so many that each thread's store has
-    // a single segment), and the baseline.
-    const char* runs[] = {"astar", "astar, 4 threads", "astar, 16 threads", "bfs"};
-    for (int run = 0; run < 4; run++) {
+    // a single segment), the baseline, and A* out of room at once, going on in bounded
+    // memory on one thread and on three.
+    const char* runs[] = {"astar",   "astar, 4 threads",    "astar, 16 threads",
+                          "bfs",     "bounded, 1 thread",   "bounded, 3 threads"};
+    for (int run = 0; run < 6; run++) {
         SCOPED_TRACE(runs[run]);
         SolveOptions o;
         o.algo = run == 3 ? ALGO_BFS : ALGO_ASTAR;
-        o.threads = run == 1 ? 4 : run == 2 ? 16 : 1;
+        o.threads = run == 1 ? 4 : run == 2 ? 16 : run == 5 ? 3 : 1;
         o.round = run == 1 ? 1 : o.round;
+        o.max_states = run >= 4 ? 2 : o.max_states;
         SolveResult r = solve_level(&lv, o);
+        if (c.optimal < 0 && run >= 4) {
+            // Bounded memory cannot tell every state apart, so it may only give up.
+            EXPECT_NE(r.outcome, SOLVE_FOUND);
+            continue;
+        }
         if (c.optimal < 0) {
             EXPECT_EQ(r.outcome, SOLVE_NONE);
             EXPECT_TRUE(r.steps.empty());

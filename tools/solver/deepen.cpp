@@ -26,23 +26,56 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 enum {
-    WAYS = 4,                 // entries of a bucket, one of which a new state replaces
+    WAYS = 4,                 // entries of a bucket at least, one of which a new state
+                              // replaces
+    LINE = 64,                // bytes of a bucket that holds WAYS entries or more
     STRIPES = 1 << 12,        // locks, each guarding every STRIPES-th bucket
     MAX_DEPTH = 1000,         // moves on one path; a longer one ends the search
     MAX_TOTAL = 250,          // charges a table entry counts
     SUBTREES_PER_THREAD = 64  // roots of the threads' searches, per thread
 };
 
-// Every entry: the key, then the charges it was entered with, the pass it was entered in,
-// the lower bound proven on the charges still needed, and how much work its search took
-// (log2 of the states below it, plus one; 0 marks an empty entry).
+// Every entry: what it keeps of the state's packed key, then the charges it was entered
+// with in this pass (NOT_ENTERED when it was not), the lower bound proven on the charges
+// still needed, and how much work its search took: 0 marks an empty entry, 1 a state its
+// own estimate cut off, and a state searched further gets log2 of the states below it,
+// plus two. A bucket is one cache line where WAYS entries fit in one, as many entries as
+// fit.
+//
+// A packed key of a word or less is scrambled one to one within its bits; the remainder
+// by the number of buckets picks the bucket and the quotient is all the entry keeps,
+// since the bucket and the quotient give the key back.
 class Table {
 public:
-    Table(int key_len, size_t bytes) : key_len_(key_len), entry_len_(key_len + 4)
+    enum { NOT_ENTERED = 255 };  // above every charge a path counts (MAX_TOTAL)
+
+    // Where a state goes: its bucket, and its packed key or the quotient the entry
+    // keeps of it (either with KEY_SLACK to spare).
+    struct Slot {
+        size_t bucket;
+        const uint8_t* packed;
+        uint8_t quotient[8 + KEY_SLACK];
+    };
+
+    Table(int packed_len, size_t bytes, bool shared)
+        : packed_len_(packed_len), shared_(shared)
     {
-        size_t bucket = (size_t)entry_len_ * WAYS;
-        buckets_ = std::max<size_t>(1, bytes / bucket);
-        PageBuffer b(buckets_ * bucket);
+        key_len_ = packed_len;
+        quotient_ = packed_len <= 8 && (packed_len + 3) * WAYS <= LINE;
+        if (quotient_) {
+            buckets_ = std::max<size_t>(1, bytes / LINE);
+            bits_ = 8 * packed_len;
+            uint64_t top = bits_ >= 64 ? UINT64_MAX : (1ull << bits_) - 1;
+            uint64_t most = top / buckets_;  // the largest quotient
+            key_len_ = 1;
+            while (key_len_ < 8 && (most >> (8 * key_len_)) != 0)
+                key_len_++;
+        }
+        entry_len_ = key_len_ + 3;
+        ways_ = entry_len_ * WAYS <= LINE ? LINE / entry_len_ : WAYS;
+        bucket_len_ = entry_len_ * WAYS <= LINE ? (size_t)LINE : (size_t)entry_len_ * WAYS;
+        buckets_ = std::max<size_t>(1, bytes / bucket_len_);
+        PageBuffer b(buckets_ * bucket_len_ + KEY_SLACK);
         mem_.swap(b);
         if (!mem_.data())
             buckets_ = 0;
@@ -50,53 +83,138 @@ public:
     bool ok() const { return buckets_ > 0; }
     size_t bytes() const { return mem_.size(); }
     uint64_t used() const { return used_.load(std::memory_order_relaxed); }
+    // Bytes an entry takes at most.
+    static int entry_bytes(int packed_len) { return packed_len + 3; }
+
+    // The slot of a packed key (with KEY_SLACK to spare) of the given hash; the key
+    // must stay where it is while the slot is used.
+    void place(const uint8_t* packed, uint64_t hash, Slot* slot) const
+    {
+        slot->packed = packed;
+        if (!quotient_) {
+            slot->bucket = bucket_of(hash);
+            return;
+        }
+        // Odd multipliers and shifts down, each undone by its inverse within the bits.
+        uint64_t top = bits_ >= 64 ? UINT64_MAX : (1ull << bits_) - 1;
+        int half = bits_ / 2;
+        uint64_t m = key_word(packed, packed_len_);
+        m ^= m >> half;
+        m = (m * 0x9e3779b97f4a7c15ull) & top;
+        m ^= m >> half;
+        m = (m * 0xbf58476d1ce4e5b9ull) & top;
+        m ^= m >> half;
+        slot->bucket = (size_t)(m % buckets_);
+        uint64_t q = m / buckets_;
+        memcpy(slot->quotient, &q, 8);
+        memset(slot->quotient + 8, 0, KEY_SLACK);
+    }
+
+    // Before a pass (no thread searching): no state has been entered in it yet.
+    void new_pass()
+    {
+        for (size_t b = 0; b < buckets_; b++)
+            for (int w = 0; w < ways_; w++)
+                entry(b, w)[key_len_ + G] = NOT_ENTERED;
+    }
+
+    // Looks the state up without entering it. True when it was entered in this pass with
+    // no more charges than g (pass it over); *learned gets its proven bound, 0 if absent.
+    bool probe(const Slot& slot, int g, int* learned)
+    {
+        size_t b = slot.bucket;
+        const uint8_t* key = quotient_ ? slot.quotient : slot.packed;
+        Lock lock(this, b);
+        const uint8_t* e = find(key, b);
+        if (!e) {
+            *learned = 0;
+            return false;
+        }
+        *learned = e[key_len_ + LEARNED];
+        return e[key_len_ + G] <= g;
+    }
 
     // Enters the state in the pass with charges g. True when it was entered in this pass
     // with no more charges (pass it over); *learned gets its proven bound either way.
-    bool enter(const uint8_t* key, uint64_t hash, int g, int pass, int* learned)
+    bool enter(const Slot& slot, int g, int* learned)
     {
-        size_t b = bucket_of(hash);
+        size_t b = slot.bucket;
+        const uint8_t* key = quotient_ ? slot.quotient : slot.packed;
         Lock lock(this, b);
         uint8_t* e = find(key, b);
         if (!e) {
             e = victim(b);
-            if (!e[key_len_ + 3])
+            if (!e[key_len_ + WORK])
                 used_.fetch_add(1, std::memory_order_relaxed);
             memcpy(e, key, (size_t)key_len_);
-            e[key_len_ + 2] = 0;
-            e[key_len_ + 3] = 1;
-        } else if (e[key_len_ + 1] == (uint8_t)pass && e[key_len_] <= g) {
-            *learned = e[key_len_ + 2];
+            e[key_len_ + LEARNED] = 0;
+            e[key_len_ + WORK] = 2;
+        } else if (e[key_len_ + G] <= g) {
+            *learned = e[key_len_ + LEARNED];
             return true;
         }
-        e[key_len_] = (uint8_t)g;
-        e[key_len_ + 1] = (uint8_t)pass;
-        *learned = e[key_len_ + 2];
+        e[key_len_ + G] = (uint8_t)g;
+        *learned = e[key_len_ + LEARNED];
         return false;
     }
 
-    // After a full search of the state: no solution from it charges fewer than bound.
-    void learn(const uint8_t* key, uint64_t hash, int bound, int work)
+    // The state, entered with charges g, was cut off by its own estimate h: it is kept
+    // where it displaces no state that was searched further.
+    void cut(const Slot& slot, int g, int h)
     {
-        size_t b = bucket_of(hash);
+        size_t b = slot.bucket;
+        const uint8_t* key = quotient_ ? slot.quotient : slot.packed;
+        Lock lock(this, b);
+        uint8_t* e = find(key, b);
+        if (!e) {
+            e = victim(b);
+            if (e[key_len_ + WORK] > 1)
+                return;
+            if (!e[key_len_ + WORK])
+                used_.fetch_add(1, std::memory_order_relaxed);
+            memcpy(e, key, (size_t)key_len_);
+            e[key_len_ + G] = NOT_ENTERED;
+            e[key_len_ + LEARNED] = 0;
+            e[key_len_ + WORK] = 1;
+        }
+        if (e[key_len_ + G] > g)
+            e[key_len_ + G] = (uint8_t)g;
+        e[key_len_ + LEARNED] = (uint8_t)std::max<int>(e[key_len_ + LEARNED], std::min(h, 255));
+    }
+
+    // After a full search of the state: no solution from it charges fewer than bound.
+    void learn(const Slot& slot, int bound, int work)
+    {
+        size_t b = slot.bucket;
+        const uint8_t* key = quotient_ ? slot.quotient : slot.packed;
         Lock lock(this, b);
         uint8_t* e = find(key, b);
         if (!e)
             return;  // replaced meanwhile
-        e[key_len_ + 2] = (uint8_t)std::max<int>(e[key_len_ + 2], std::min(bound, 255));
-        e[key_len_ + 3] = (uint8_t)std::max<int>(e[key_len_ + 3], std::min(work, 255));
+        e[key_len_ + LEARNED] =
+            (uint8_t)std::max<int>(e[key_len_ + LEARNED], std::min(bound, 255));
+        e[key_len_ + WORK] = (uint8_t)std::max({(int)e[key_len_ + WORK], std::min(work, 255), 2});
     }
 
 private:
+    enum { G = 0, LEARNED = 1, WORK = 2 };  // fields after the key
+
+    // A bucket's lock, taken only when threads share the table.
     struct Lock {
-        Lock(Table* t, size_t bucket) : flag(t->locks_[bucket % STRIPES])
+        Lock(Table* t, size_t bucket)
+            : flag(t->shared_ ? &t->locks_[bucket % STRIPES] : nullptr)
         {
-            while (flag.exchange(true, std::memory_order_acquire))
-                while (flag.load(std::memory_order_relaxed))
-                    __builtin_ia32_pause();
+            if (flag)
+                while (flag->exchange(true, std::memory_order_acquire))
+                    while (flag->load(std::memory_order_relaxed))
+                        __builtin_ia32_pause();
         }
-        ~Lock() { flag.store(false, std::memory_order_release); }
-        std::atomic<bool>& flag;
+        ~Lock()
+        {
+            if (flag)
+                flag->store(false, std::memory_order_release);
+        }
+        std::atomic<bool>* flag;
     };
     size_t bucket_of(uint64_t hash) const
     {
@@ -104,13 +222,23 @@ private:
     }
     uint8_t* entry(size_t b, int way) const
     {
-        return mem_.data() + (b * WAYS + (size_t)way) * (size_t)entry_len_;
+        return mem_.data() + b * bucket_len_ + (size_t)way * (size_t)entry_len_;
     }
     uint8_t* find(const uint8_t* key, size_t b) const
     {
-        for (int w = 0; w < WAYS; w++) {
+        if (key_len_ <= 8) {
+            // A word at a time (the buffer has a word to spare after the last entry).
+            uint64_t want = key_word(key, key_len_);
+            for (int w = 0; w < ways_; w++) {
+                uint8_t* e = entry(b, w);
+                if (key_word(e, key_len_) == want && e[key_len_ + WORK])
+                    return e;
+            }
+            return nullptr;
+        }
+        for (int w = 0; w < ways_; w++) {
             uint8_t* e = entry(b, w);
-            if (e[key_len_ + 3] && memcmp(e, key, (size_t)key_len_) == 0)
+            if (e[key_len_ + WORK] && memcmp(e, key, (size_t)key_len_) == 0)
                 return e;
         }
         return nullptr;
@@ -120,16 +248,19 @@ private:
     uint8_t* victim(size_t b) const
     {
         uint8_t* best = entry(b, 0);
-        for (int w = 0; w < WAYS; w++) {
+        for (int w = 0; w < ways_; w++) {
             uint8_t* e = entry(b, w);
-            if (e[key_len_ + 3] < best[key_len_ + 3])
+            if (e[key_len_ + WORK] < best[key_len_ + WORK])
                 best = e;
         }
         return best;
     }
 
-    int key_len_, entry_len_;
-    size_t buckets_ = 0;
+    int packed_len_, key_len_, entry_len_, ways_;
+    int bits_ = 0;          // of the packed keys, when scrambled
+    bool quotient_ = false;  // entries keep the quotient
+    bool shared_;
+    size_t bucket_len_, buckets_ = 0;
     PageBuffer mem_;
     std::atomic<bool> locks_[STRIPES] = {};
     std::atomic<uint64_t> used_{0};
@@ -139,8 +270,8 @@ private:
 struct Shared {
     const RulesBoard* start;
     KeyLayout layout;
+    KeyPacker packer;  // the table's keys: a state in the fewest bytes
     std::unique_ptr<Table> table;
-    int pass = 0;
     int bound = 0;  // the pass's bound on the total
     Clock::time_point deadline;
     bool timed = false;
@@ -167,7 +298,11 @@ public:
           board_(*s->start),
           heuristic_(*s->start, s->layout),
           len_(s->layout.key_len),
+          packed_len_(s->packer.packed_len()),
           keys_((size_t)(MAX_DEPTH + 1) * ((size_t)len_ + KEY_SLACK)),
+          packed_((size_t)(MAX_DEPTH + 1) * ((size_t)packed_len_ + KEY_SLACK)),
+          hashes_(MAX_DEPTH + 1),
+          slots_(MAX_DEPTH + 1),
           bases_(MAX_DEPTH + 1)
     {
     }
@@ -188,7 +323,7 @@ public:
         key_apply(s_.layout, nullptr, root.key.data(), &board_);
         path_ = root.path;
         memcpy(key_at(0), root.key.data(), (size_t)len_);
-        dfs(0, root.g, root.h);
+        dfs(0, root.g, root.h, false);
         flush();
     }
 
@@ -201,6 +336,10 @@ public:
 
 private:
     uint8_t* key_at(int depth) { return &keys_[(size_t)depth * ((size_t)len_ + KEY_SLACK)]; }
+    uint8_t* packed_at(int depth)
+    {
+        return &packed_[(size_t)depth * ((size_t)packed_len_ + KEY_SLACK)];
+    }
     static int at_least_one(int h) { return h == 0 ? 1 : h; }
     void beyond(int f)
     {
@@ -208,13 +347,15 @@ private:
             next_ = std::min(next_, f);
     }
     bool formed(const uint8_t* key) const;
-    // Is the key at this depth one of the path's before it? A move that charges nothing
-    // could otherwise go round in a circle for ever once the table has forgotten it.
+    // Is the state at this depth one of the path's before it? A move that charges
+    // nothing could otherwise go round in a circle for ever once the table has forgotten
+    // it. Only states of the same hash have their keys compared.
     bool on_path(int depth)
     {
-        const uint8_t* k = key_at(depth);
+        const uint8_t* k = packed_at(depth);
+        uint64_t hash = hashes_[(size_t)depth];
         for (int d = depth - 1; d >= 0; d--)
-            if (memcmp(key_at(d), k, (size_t)len_) == 0)
+            if (hashes_[(size_t)d] == hash && memcmp(packed_at(d), k, (size_t)packed_len_) == 0)
                 return true;
         return false;
     }
@@ -227,13 +368,16 @@ private:
         }
         s_.found = true;
     }
-    int dfs(int depth, int g, int h_weak);
+    int dfs(int depth, int g, int h_weak, bool free_move);
 
     Shared& s_;
     RulesBoard board_;
     Heuristic heuristic_;
-    int len_;
+    int len_, packed_len_;
     std::vector<uint8_t> keys_;          // the key at each depth of the path
+    std::vector<uint8_t> packed_;        // the same packed, as the table keeps them
+    std::vector<uint64_t> hashes_;       // and their hashes
+    std::vector<Table::Slot> slots_;     // and where the table keeps them
     std::vector<Heuristic::Base> bases_;  // the estimate at each depth
     std::vector<SolveStep> path_;
     int next_ = INT_MAX;
@@ -258,8 +402,9 @@ bool Worker::formed(const uint8_t* key) const
 }
 
 // Returns a lower bound on the charges of any solution through the state at this depth
-// (entered with charges g), or the solution's charges once one is recorded.
-int Worker::dfs(int depth, int g, int h_weak)
+// (entered with charges g, by a move that charged nothing when free_move), or the
+// solution's charges once one is recorded.
+int Worker::dfs(int depth, int g, int h_weak, bool free_move)
 {
     if (s_.stop.load(std::memory_order_relaxed) || s_.found.load(std::memory_order_relaxed))
         return INT_MAX;
@@ -269,10 +414,24 @@ int Worker::dfs(int depth, int g, int h_weak)
         return INT_MAX;
     }
     const uint8_t* key = key_at(depth);
-    uint64_t hash = state_hash(key, len_);
+    uint8_t* packed = packed_at(depth);
+    s_.packer.pack(key, packed);
+    uint64_t hash = state_hash(packed, packed_len_);
+    hashes_[(size_t)depth] = hash;
+    // Back on the path by a free move: what is left from here is being searched above.
+    // The estimate still bounds it, as the bound this state learns must hold for every
+    // path that comes here, circles or not.
+    if (free_move && on_path(depth))
+        return g + h_weak;
+    Table::Slot& slot = slots_[(size_t)depth];
+    s_.table->place(packed, hash, &slot);
     int learned = 0;
-    if (s_.table->enter(key, hash, g, s_.pass, &learned))
+    if (s_.table->probe(slot, g, &learned))
         return g + std::max(h_weak, learned);  // searched already, no cheaper
+    if (g + learned > s_.bound) {
+        beyond(g + learned);  // what an earlier search taught cuts it off
+        return g + learned;
+    }
     expanded_++;
     if ((expanded_ & 0x3fff) == 0) {
         flush();
@@ -282,14 +441,22 @@ int Worker::dfs(int depth, int g, int h_weak)
     Heuristic::Base& base = bases_[(size_t)depth];
     heuristic_.prepare(key, &base);
     if (base.strong >= Heuristic::INF) {
-        s_.table->learn(key, hash, 255, 1);
+        s_.table->cut(slot, g, 255);
         return INT_MAX;
     }
     int h = std::max({at_least_one(base.strong), learned, h_weak});
     if (g + h > s_.bound) {
         beyond(g + h);
-        s_.table->learn(key, hash, h, 1);
+        s_.table->cut(slot, g, h);
         return g + h;
+    }
+    // Only states that are searched further take an entry: one cut off by its own
+    // estimate would only crowd out what a search has taught.
+    if (s_.table->enter(slot, g, &learned))
+        return g + std::max(h, learned);  // another thread has come here meanwhile
+    if (g + learned > s_.bound) {
+        beyond(g + learned);
+        return g + learned;
     }
     uint64_t before = expanded_ + s_.expanded.load(std::memory_order_relaxed);
     int best = INT_MAX;
@@ -317,7 +484,7 @@ int Worker::dfs(int depth, int g, int h_weak)
                 continue;
             }
             int hw = heuristic_.estimate_after(base, s, m.from, m.to, ck);
-            if (hw >= Heuristic::INF || (m.charge == 0 && on_path(depth + 1))) {
+            if (hw >= Heuristic::INF) {
                 rules_board_unmove(&board_, &m);
                 continue;
             }
@@ -330,7 +497,7 @@ int Worker::dfs(int depth, int g, int h_weak)
                 continue;
             }
             path_.push_back(step);
-            int r = dfs(depth + 1, g2, hw);
+            int r = dfs(depth + 1, g2, hw, m.charge == 0);
             path_.pop_back();
             rules_board_unmove(&board_, &m);
             if (s_.found.load(std::memory_order_relaxed))
@@ -342,12 +509,12 @@ int Worker::dfs(int depth, int g, int h_weak)
     }
     if (best != INT_MAX) {
         uint64_t work = expanded_ + s_.expanded.load(std::memory_order_relaxed) - before;
-        int log = 1;
+        int log = 2;
         while (work >>= 1)
             log++;
-        s_.table->learn(key, hash, best - g, log);
+        s_.table->learn(slot, best - g, log);
     } else {
-        s_.table->learn(key, hash, 255, 1);  // every move leads nowhere
+        s_.table->learn(slot, 255, 1);  // every move leads nowhere
     }
     return best;
 }
@@ -420,12 +587,17 @@ void deepen_board(const RulesBoard* board, const SolveOptions& options, int lowe
     Shared s;
     s.start = board;
     key_layout_init(&s.layout, board);
+    {
+        std::vector<uint8_t> key((size_t)s.layout.key_len + KEY_SLACK, 0);
+        key_encode(s.layout, board, key.data());
+        s.packer.init(s.layout, Heuristic(*board, s.layout).resting_cells(s.layout, key.data()));
+    }
     // No more entries than A* was allowed states.
-    uint64_t entry = (uint64_t)s.layout.key_len + 4;
+    uint64_t entry = (uint64_t)Table::entry_bytes(s.packer.packed_len());
     uint64_t bytes = options.memory;
     if (options.max_states < bytes / entry)
         bytes = std::max<uint64_t>(options.max_states * entry, entry * WAYS);
-    s.table.reset(new Table(s.layout.key_len, (size_t)bytes));
+    s.table.reset(new Table(s.packer.packed_len(), (size_t)bytes, options.threads > 1));
     s.timed = seconds_left > 0;
     s.deadline = Clock::now() + std::chrono::microseconds((int64_t)(seconds_left * 1e6));
     result->steps.clear();
@@ -443,7 +615,7 @@ void deepen_board(const RulesBoard* board, const SolveOptions& options, int lowe
     s.bound = std::max(lower_bound, 1);
     Clock::time_point started = Clock::now();
     double last_line = 0;
-    for (int pass = 1;; pass = pass % 255 + 1) {
+    for (;;) {
         if (s.timed && Clock::now() >= s.deadline) {
             result->lower_bound = std::max(result->lower_bound, s.bound);
             result->outcome = SOLVE_TIMED_OUT;
@@ -458,7 +630,7 @@ void deepen_board(const RulesBoard* board, const SolveOptions& options, int lowe
             break;
         }
         result->lower_bound = std::max(result->lower_bound, s.bound);
-        s.pass = pass;
+        s.table->new_pass();
         for (auto& w : workers)
             w->reset_next();
         std::vector<Subtree> roots =
