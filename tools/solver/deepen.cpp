@@ -110,9 +110,12 @@ public:
         memset(slot->quotient + 8, 0, KEY_SLACK);
     }
 
-    // Before a pass (no thread searching): no state has been entered in it yet.
+    // Before a pass (no thread searching): no state has been entered in it yet. A fresh
+    // table has nothing to clear, and left untouched it takes no memory until it fills.
     void new_pass()
     {
+        if (used() == 0)
+            return;
         for (size_t b = 0; b < buckets_; b++)
             for (int w = 0; w < ways_; w++)
                 entry(b, w)[key_len_ + G] = NOT_ENTERED;
