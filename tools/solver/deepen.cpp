@@ -126,9 +126,8 @@ public:
     bool probe(const Slot& slot, int g, int* learned)
     {
         size_t b = slot.bucket;
-        const uint8_t* key = quotient_ ? slot.quotient : slot.packed;
         Lock lock(this, b);
-        const uint8_t* e = find(key, b);
+        const uint8_t* e = find(kept(slot), b);
         if (!e) {
             *learned = 0;
             return false;
@@ -142,14 +141,13 @@ public:
     bool enter(const Slot& slot, int g, int* learned)
     {
         size_t b = slot.bucket;
-        const uint8_t* key = quotient_ ? slot.quotient : slot.packed;
         Lock lock(this, b);
-        uint8_t* e = find(key, b);
+        uint8_t* e = find(kept(slot), b);
         if (!e) {
             e = victim(b);
             if (!e[key_len_ + WORK])
                 used_.fetch_add(1, std::memory_order_relaxed);
-            memcpy(e, key, (size_t)key_len_);
+            memcpy(e, kept(slot), (size_t)key_len_);
             e[key_len_ + LEARNED] = 0;
             e[key_len_ + WORK] = 2;
         } else if (e[key_len_ + G] <= g) {
@@ -166,16 +164,15 @@ public:
     void cut(const Slot& slot, int g, int h)
     {
         size_t b = slot.bucket;
-        const uint8_t* key = quotient_ ? slot.quotient : slot.packed;
         Lock lock(this, b);
-        uint8_t* e = find(key, b);
+        uint8_t* e = find(kept(slot), b);
         if (!e) {
             e = victim(b);
             if (e[key_len_ + WORK] > 1)
                 return;
             if (!e[key_len_ + WORK])
                 used_.fetch_add(1, std::memory_order_relaxed);
-            memcpy(e, key, (size_t)key_len_);
+            memcpy(e, kept(slot), (size_t)key_len_);
             e[key_len_ + G] = NOT_ENTERED;
             e[key_len_ + LEARNED] = 0;
             e[key_len_ + WORK] = 1;
@@ -189,9 +186,8 @@ public:
     void learn(const Slot& slot, int bound, int work)
     {
         size_t b = slot.bucket;
-        const uint8_t* key = quotient_ ? slot.quotient : slot.packed;
         Lock lock(this, b);
-        uint8_t* e = find(key, b);
+        uint8_t* e = find(kept(slot), b);
         if (!e)
             return;  // replaced meanwhile
         e[key_len_ + LEARNED] =
@@ -219,6 +215,8 @@ private:
         }
         std::atomic<bool>* flag;
     };
+    // What an entry keeps of the slot's key.
+    const uint8_t* kept(const Slot& slot) const { return quotient_ ? slot.quotient : slot.packed; }
     size_t bucket_of(uint64_t hash) const
     {
         return (size_t)(((unsigned __int128)hash * buckets_) >> 64);
