@@ -192,18 +192,15 @@ TEST(Cli, RefusesWhatItCannotDo)
     // and fails.
     CliRun r = solve_cli("--seconds 0.000000001 --level 0 " + fixture("moves_limits"));
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.out.find("chapter 0 level 0: out of time after 0.0 s: no solution charges "
-                         "fewer than "),
-              std::string::npos)
-        << r.out;
+    // The seconds shown are how long it took, which a loaded machine stretches.
+    EXPECT_NE(r.out.find("chapter 0 level 0: out of time after "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" s: no solution charges fewer than "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("optimal"), std::string::npos);
     r = solve_cli("--check --seconds 0.000000001 --level 0 " + fixture("moves_limits"));
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err.rfind("FAIL: moves_limits chapter 0 level 0: out of time after 0.0 s: no "
-                          "solution charges fewer than ",
-                          0),
-              0u)
+    EXPECT_EQ(r.err.rfind("FAIL: moves_limits chapter 0 level 0: out of time after ", 0), 0u)
         << r.err;
+    EXPECT_NE(r.err.find(" s: no solution charges fewer than "), std::string::npos) << r.err;
 }
 
 // Far less room than the search needs: it goes on in that memory, on any number of
