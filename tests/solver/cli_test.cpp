@@ -1,4 +1,5 @@
-// pellix-solve as authors run it: text and JSON reports, --check verdicts and exit codes.
+// pellix-solve as authors run it: text and JSON reports, --check verdicts and exit codes;
+// and the deep level generator refusing a level it cannot climb from.
 #include <stdio.h>
 #include <sys/wait.h>
 
@@ -201,6 +202,36 @@ TEST(Cli, RefusesWhatItCannotDo)
     EXPECT_EQ(r.err.rfind("FAIL: moves_limits chapter 0 level 0: out of time after ", 0), 0u)
         << r.err;
     EXPECT_NE(r.err.find(" s: no solution charges fewer than "), std::string::npos) << r.err;
+}
+
+// The deep level generator climbs only from a level whose rows make a map and figure of
+// the sizes a level may have; anything else is refused before the climb starts.
+TEST(Cli, GeneratorRefusesALevelItCannotClimbFrom)
+{
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::string figure, map;
+    } cases[] = {
+        {"rows of different lengths", "0;", "aaaa;\na0 a;\na;\naaaa;"},
+        {"a map wider than any level", "0;",
+         "aaaaaaaaaaaaaaaaaaaa;\na0                 a;\naaaaaaaaaaaaaaaaaaaa;"},
+        {"no figure", "", "aaaa;\na0 a;\naaaa;"},
+    };
+    for (const Case& c : cases) {
+        std::string file = dir.file("set");
+        write_file(file, "<level>\n<figure>\n" + c.figure + "\n</figure>\n<map>\n" + c.map +
+                             "\n</map>\n</level>\n");
+        TempDir out;
+        // A climb that starts anyway never ends on these: the time limit tells it apart.
+        CommandRun run = run_command("timeout 30 " + std::string(PELLIX_BUILD_DIR) +
+                                     "/pellix-solve-deepgen 1 --from " + file + " --level 0 2>" +
+                                     out.file("err"));
+        EXPECT_EQ(run.code, 1) << c.what;
+        EXPECT_TRUE(starts_with(read_file(out.file("err")), "pellix-solve-deepgen: " + file +
+                                                                " has no level 0 with a map"))
+            << c.what;
+    }
 }
 
 // Far less room than the search needs: it goes on in that memory, on any number of

@@ -100,6 +100,18 @@ std::vector<std::string> block_rows(const char*& p, const char* open, const char
     return rows;
 }
 
+// Whether the rows are all as long as the first, within the given widths and heights.
+bool rectangle(const std::vector<std::string>& rows, size_t min_w, size_t max_w,
+               size_t min_h, size_t max_h)
+{
+    if (rows.size() < min_h || rows.size() > max_h)
+        return false;
+    for (const std::string& row : rows)
+        if (row.size() != rows[0].size() || row.size() < min_w || row.size() > max_w)
+            return false;
+    return true;
+}
+
 // Level L (from 0, over the whole file) of a set file written as this tool prints them.
 bool read_draft(const char* path, int level, Draft* d)
 {
@@ -120,7 +132,10 @@ bool read_draft(const char* path, int level, Draft* d)
     }
     d->fig = block_rows(p, "<figure>", "</figure>");
     d->map = block_rows(p, "<map>", "</map>");
-    return !d->fig.empty() && !d->map.empty();
+    // The climb indexes every row by the first one's length and changes cells inside
+    // the border, so only rectangles of the sizes a level may have are taken.
+    return rectangle(d->map, 3, MAP_MAX_W, 3, MAP_MAX_H) &&
+           rectangle(d->fig, 1, FIG_MAX, 1, FIG_MAX);
 }
 
 class Maker {
@@ -311,7 +326,10 @@ int main(int argc, char** argv)
     }
     Draft start;
     if (o.from && !read_draft(o.from, o.from_level, &start)) {
-        fprintf(stderr, "pellix-solve-deepgen: no level %d in %s\n", o.from_level, o.from);
+        fprintf(stderr,
+                "pellix-solve-deepgen: %s has no level %d with a map of rows of one length "
+                "(3 to %d by 3 to %d) and a figure of at most %d by %d\n",
+                o.from, o.from_level, MAP_MAX_W, MAP_MAX_H, FIG_MAX, FIG_MAX);
         return 1;
     }
     Maker maker(o);
