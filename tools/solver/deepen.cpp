@@ -588,11 +588,7 @@ void deepen_board(const RulesBoard* board, const SolveOptions& options, int lowe
     Shared s;
     s.start = board;
     key_layout_init(&s.layout, board);
-    {
-        std::vector<uint8_t> key((size_t)s.layout.key_len + KEY_SLACK, 0);
-        key_encode(s.layout, board, key.data());
-        s.packer.init(s.layout, Heuristic(*board, s.layout).resting_cells(s.layout, key.data()));
-    }
+    s.packer.init(s.layout, Heuristic(*board, s.layout).resting_cells(s.layout, *board));
     // No more entries than A* was allowed states.
     uint64_t entry = (uint64_t)Table::entry_bytes(s.packer.packed_len());
     uint64_t bytes = options.memory;

@@ -135,6 +135,14 @@ std::vector<std::vector<bool>> Heuristic::resting_cells(const KeyLayout& layout,
     return reach;
 }
 
+std::vector<std::vector<bool>> Heuristic::resting_cells(const KeyLayout& layout,
+                                                        const RulesBoard& board) const
+{
+    std::vector<uint8_t> key((size_t)layout.key_len + KEY_SLACK, 0);
+    key_encode(layout, &board, key.data());
+    return resting_cells(layout, key.data());
+}
+
 Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
 {
     build_distances(start);

@@ -59,6 +59,9 @@ public:
     // key, can ever rest on (a superset, as the relaxed moves are).
     std::vector<std::vector<bool>> resting_cells(const KeyLayout& layout,
                                                  const uint8_t* key) const;
+    // The same from where the marbles stand on the board.
+    std::vector<std::vector<bool>> resting_cells(const KeyLayout& layout,
+                                                 const RulesBoard& board) const;
 
     // Figure offsets some marble could still fill (the others were dropped).
     int placements() const { return (int)placement_at_.size(); }

@@ -658,9 +658,7 @@ Search::Search(const RulesBoard* board, const SolveOptions& options)
     key_layout_init(&layout_, board);
     // The estimate's distances also tell which cells each colour can ever rest on.
     std::unique_ptr<Heuristic> h(new Heuristic(*board, layout_));
-    std::vector<uint8_t> start_key((size_t)layout_.key_len + KEY_SLACK);
-    key_encode(layout_, board, start_key.data());
-    reach_ = h->resting_cells(layout_, start_key.data());
+    reach_ = h->resting_cells(layout_, *board);
     packer_.init(layout_, reach_);
     packed_len_ = packer_.packed_len();
     if (options.algo == ALGO_ASTAR) {
