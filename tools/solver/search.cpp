@@ -34,6 +34,7 @@ enum {
     LOOKUP_AHEAD = 8,     // received states asked for ahead of their lookup
     G_MAX = 126,          // charges a data byte counts
     IDLE_SPINS = 64,      // looks at the mail an idle thread takes before it yields
+    MAIL_BYTES = 4096,    // a batch for another thread
 };
 
 // A stored state's data byte: the charges from the start plus one (so that 0 marks an
@@ -100,7 +101,12 @@ private:
 // a solution turns up the sooner the search ends.
 class SegmentedOpen {
 public:
-    explicit SegmentedOpen(int segments) : segments_(segments) {}
+    explicit SegmentedOpen(int segments) : segments_(segments)
+    {
+        for (OpenList& l : list_)
+            l.share(&pool_);
+        near_.share(&pool_);
+    }
 
     // h: the estimate the total was made with.
     void push(size_t f, int h, uint32_t id)
@@ -168,7 +174,7 @@ public:
     }
     size_t bytes() const
     {
-        size_t n = near_.bytes();
+        size_t n = pool_.bytes() + near_.bytes();
         for (const OpenList& l : list_)
             n += l.bytes();
         return n;
@@ -176,6 +182,8 @@ public:
 
 private:
     enum { NEAR = 4 };
+    // Declared first, as the lists give their chunks back to it.
+    OpenList::Pool pool_;
     static int segment(uint32_t id) { return (int)((id & ID_BITS) >> StateStore::SEGMENT_SHIFT); }
     OpenList list_[StateStore::SEGMENTS];
     OpenList near_;  // per total and estimate below NEAR
@@ -340,9 +348,10 @@ private:
     std::unique_ptr<Barrier> barrier_;
 };
 
-// Sixteen segments in all, however many threads share them: a thread's segments are then
-// large enough for huge pages, whose fewer misses in the address translation are worth
-// more than the smaller copies of more segments.
+// Thirty-two segments in all, however many threads share them: a thread's segments are
+// then large enough for huge pages, whose fewer misses in the address translation are
+// worth more than the smaller copies of still more segments, while the copy a growing
+// segment needs beside it stays a small share of the store.
 static int segments_per_thread(size_t threads)
 {
     int n = StateStore::SEGMENTS;
@@ -501,9 +510,17 @@ bool Worker::expand(size_t f)
                     continue;
                 s_.packer_.pack(ck, packed_.data());
                 uint64_t hash = state_hash(packed_.data(), plen);
-                Mail& mail = out[owners == 1 ? 0 : (size_t)s_.owner(hash)];
-                if (mail.used + entry + KEY_SLACK > mail.bytes.size())
-                    mail.bytes.resize(std::max<size_t>(4096, mail.bytes.size() * 2));
+                size_t to = owners == 1 ? 0 : (size_t)s_.owner(hash);
+                if (out[to].used + entry + KEY_SLACK > out[to].bytes.size()) {
+                    // Another owner's batch goes as soon as it is full: batches that grew
+                    // without end would stay that large in every thread's spares.
+                    if (to != (size_t)index_ && out[to].used)
+                        send(to);
+                    Mail& m = out[to];
+                    if (m.used + entry + KEY_SLACK > m.bytes.size())
+                        m.bytes.resize(std::max<size_t>(MAIL_BYTES, m.bytes.size() * 2));
+                }
+                Mail& mail = out[to];
                 uint8_t* e = &mail.bytes[mail.used];
                 for (int i = 0; i < plen; i += 8)  // a word at a time, into the slack
                     memcpy(e + i, packed_.data() + i, 8);

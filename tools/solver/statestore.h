@@ -74,7 +74,7 @@ inline uint64_t state_hash(const uint8_t* key, int len)
 // in its top bits and the slot below.
 class StateStore {
 public:
-    enum { SEGMENT_SHIFT = 27, SEGMENT_BITS = 4, SEGMENTS = 1 << SEGMENT_BITS };
+    enum { SEGMENT_SHIFT = 26, SEGMENT_BITS = 5, SEGMENTS = 1 << SEGMENT_BITS };
 
     // key_len: bytes of a key, the same for every state of one level; at most
     // max_states states are stored. The segments start smaller when max_bytes is too
