@@ -363,7 +363,7 @@ static int segments_per_thread(size_t threads)
 Worker::Worker(Search* search, int index)
     : store(search->packed_len_, search->quota_, search->memory_ / 2,
             segments_per_thread((size_t)std::max(1, search->options_.threads)),
-            (double)index / std::max(1, search->options_.threads)),
+            (double)index / std::max(1, search->options_.threads), search->packer_.packed_bits()),
       open(store.segments()),
       out((size_t)std::max(1, search->options_.threads)),
       s_(*search),
@@ -415,21 +415,27 @@ bool Worker::formed(const uint8_t* key) const
 
 int64_t Worker::insert(const uint8_t* key, uint64_t hash, int g)
 {
-    if (store.must_grow(hash)) {
-        uint64_t other = bytes();
-        store.set_byte_limit(s_.memory_ > other ? s_.memory_ - other : 0);
-        if (!store.grow(hash))
-            return -1;
-        // The grown segment's ids moved; the open list holds the only ones kept.
-        uint32_t seg = (uint32_t)store.grown();
-        open.remap((int)seg, [this](uint32_t* ids, size_t n) {
-            for (size_t i = 0; i < n; i++)
-                ids[i] = store.moved_id(ids[i] & ID_BITS) | (ids[i] & STRONG_DONE);
-        });
-        store.finish_grow();
-        note_memory();
+    // A segment may also find itself too crowded around the state's home, and grow until
+    // it is not.
+    for (;;) {
+        if (store.must_grow(hash)) {
+            uint64_t other = bytes();
+            store.set_byte_limit(s_.memory_ > other ? s_.memory_ - other : 0);
+            if (!store.grow(hash))
+                return -1;
+            // The grown segment's ids moved; the open list holds the only ones kept.
+            uint32_t seg = (uint32_t)store.grown();
+            open.remap((int)seg, [this](uint32_t* ids, size_t n) {
+                for (size_t i = 0; i < n; i++)
+                    ids[i] = store.moved_id(ids[i] & ID_BITS) | (ids[i] & STRONG_DONE);
+            });
+            store.finish_grow();
+            note_memory();
+        }
+        int64_t id = store.add(key, hash, open_data(g));
+        if (id >= 0 || !store.must_grow(hash))
+            return id;
     }
-    return store.add(key, hash, open_data(g));
 }
 
 bool Worker::expand(size_t f)
@@ -453,7 +459,8 @@ bool Worker::expand(size_t f)
         if (data & CLOSED)
             continue;  // reached again more cheaply and already expanded
         int g = data_g(data);
-        s_.packer_.unpack(store.key(id), key_.data());
+        store.key(id, packed_.data());
+        s_.packer_.unpack(packed_.data(), key_.data());
         const uint8_t* key = key_.data();
         if (heuristic_) {
             // Queued by the weak estimate: with the assignment it may belong later. A
@@ -509,8 +516,7 @@ bool Worker::expand(size_t f)
                 if (beyond(f2))
                     continue;
                 s_.packer_.pack(ck, packed_.data());
-                uint64_t hash = state_hash(packed_.data(), plen);
-                size_t to = owners == 1 ? 0 : (size_t)s_.owner(hash);
+                size_t to = owners == 1 ? 0 : (size_t)s_.owner(state_hash(packed_.data(), plen));
                 if (out[to].used + entry + KEY_SLACK > out[to].bytes.size()) {
                     // Another owner's batch goes as soon as it is full: batches that grew
                     // without end would stay that large in every thread's spares.
@@ -545,14 +551,14 @@ void Worker::take(const Mail& mail)
         const uint8_t* base = mail.bytes.data();
         // Each state's slot is asked for a few states before its lookup.
         for (size_t i = 0; i < n && i < LOOKUP_AHEAD; i++) {
-            hashes[i] = state_hash(base + i * entry, plen);
+            hashes[i] = store.hash(base + i * entry);
             store.prefetch_slot(hashes[i]);
         }
         for (size_t i = 0; i < n; i++) {
             const uint8_t* e = base + i * entry;
             uint64_t h = hashes[i % LOOKUP_AHEAD];
             if (i + LOOKUP_AHEAD < n) {
-                uint64_t ahead = state_hash(e + LOOKUP_AHEAD * entry, plen);
+                uint64_t ahead = store.hash(e + LOOKUP_AHEAD * entry);
                 hashes[i % LOOKUP_AHEAD] = ahead;
                 store.prefetch_slot(ahead);
             }
@@ -805,9 +811,8 @@ SolveResult Search::run()
     }
     std::vector<uint8_t> packed((size_t)packed_len_ + KEY_SLACK);
     packer_.pack(key.data(), packed.data());
-    uint64_t hash = state_hash(packed.data(), packed_len_);
-    Worker& first = *workers_[(size_t)owner(hash)];
-    int64_t start_id = first.insert(packed.data(), hash, 0);
+    Worker& first = *workers_[(size_t)owner(state_hash(packed.data(), packed_len_))];
+    int64_t start_id = first.insert(packed.data(), first.store.hash(packed.data()), 0);
     if (start_id < 0) {
         r.outcome = SOLVE_GAVE_UP;  // not even room for the start
         r.seconds = since(t0_);
@@ -869,9 +874,8 @@ int64_t Search::find(const uint8_t* key, uint8_t* data)
 {
     std::vector<uint8_t> packed((size_t)packed_len_ + KEY_SLACK);
     packer_.pack(key, packed.data());
-    uint64_t hash = state_hash(packed.data(), packed_len_);
-    Worker& w = *workers_[(size_t)owner(hash)];
-    int64_t id = w.store.find(packed.data(), hash);
+    Worker& w = *workers_[(size_t)owner(state_hash(packed.data(), packed_len_))];
+    int64_t id = w.store.find(packed.data(), w.store.hash(packed.data()));
     if (id >= 0)
         *data = w.store.data((uint32_t)id);
     return id;
