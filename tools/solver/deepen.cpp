@@ -65,6 +65,7 @@ public:
         if (quotient_) {
             buckets_ = std::max<size_t>(1, bytes / LINE);
             bits_ = 8 * packed_len;
+            scramble_ = Scramble(bits_);
             uint64_t top = bits_ >= 64 ? UINT64_MAX : (1ull << bits_) - 1;
             uint64_t most = top / buckets_;  // the largest quotient
             key_len_ = 1;
@@ -95,15 +96,7 @@ public:
             slot->bucket = bucket_of(hash);
             return;
         }
-        // Odd multipliers and shifts down, each undone by its inverse within the bits.
-        uint64_t top = bits_ >= 64 ? UINT64_MAX : (1ull << bits_) - 1;
-        int half = bits_ / 2;
-        uint64_t m = key_word(packed, packed_len_);
-        m ^= m >> half;
-        m = (m * 0x9e3779b97f4a7c15ull) & top;
-        m ^= m >> half;
-        m = (m * 0xbf58476d1ce4e5b9ull) & top;
-        m ^= m >> half;
+        uint64_t m = scramble_(key_word(packed, packed_len_));
         slot->bucket = (size_t)(m % buckets_);
         uint64_t q = m / buckets_;
         memcpy(slot->quotient, &q, 8);
@@ -259,6 +252,7 @@ private:
 
     int packed_len_, key_len_, entry_len_, ways_;
     int bits_ = 0;          // of the packed keys, when scrambled
+    Scramble scramble_;
     bool quotient_ = false;  // entries keep the quotient
     bool shared_;
     size_t bucket_len_, buckets_ = 0;

@@ -1,20 +1,24 @@
 // Open states in chunked stacks: pushes and pops touch only the top chunk of a total.
 #include "openlist.h"
 
+OpenList::Chunk* OpenList::Pool::take()
+{
+    if (!free_.empty()) {
+        Chunk* c = free_.back();
+        free_.pop_back();
+        return c;
+    }
+    all_.emplace_back(new Chunk);
+    return all_.back().get();
+}
+
 void OpenList::push(size_t f, uint32_t id)
 {
     if (f >= buckets_.size())
         buckets_.resize(f + 1);
     std::vector<Chunk*>& b = buckets_[f];
     if (b.empty() || b.back()->count == CHUNK_IDS) {
-        Chunk* c;
-        if (!free_.empty()) {
-            c = free_.back();
-            free_.pop_back();
-        } else {
-            all_.emplace_back(new Chunk);
-            c = all_.back().get();
-        }
+        Chunk* c = pool_->take();
         c->count = 0;
         b.push_back(c);
     }
@@ -32,7 +36,7 @@ bool OpenList::pop(size_t f, uint32_t* id)
     Chunk* top = b.back();
     *id = top->id[--top->count];
     if (top->count == 0) {
-        free_.push_back(top);
+        pool_->give(top);
         b.pop_back();
     }
     return true;
@@ -51,8 +55,9 @@ bool OpenList::peek(size_t f, size_t ahead, uint32_t* id) const
 
 size_t OpenList::bytes() const
 {
-    size_t n = all_.size() * sizeof(Chunk) + buckets_.capacity() * sizeof(buckets_[0]) +
-               free_.capacity() * sizeof(Chunk*);
+    size_t n = buckets_.capacity() * sizeof(buckets_[0]);
+    if (pool_ == &own_)
+        n += own_.bytes();
     for (const std::vector<Chunk*>& b : buckets_)
         n += b.capacity() * sizeof(Chunk*);
     return n;

@@ -1,5 +1,5 @@
 // The search's open states: one stack of ids per estimated total, kept in fixed chunks
-// from a shared pool, so a frontier costs four bytes a state and no doubling slack.
+// from a pool, so a frontier costs four bytes a state and no doubling slack.
 #pragma once
 
 #include <stddef.h>
@@ -10,9 +10,35 @@
 
 class OpenList {
 public:
+    enum { CHUNK_IDS = 255 };
+    struct Chunk {
+        uint32_t count;
+        uint32_t id[CHUNK_IDS];
+    };
+    // Chunks for the lists that share it: a list that drains passes its chunks on to
+    // the others instead of keeping them for itself.
+    class Pool {
+    public:
+        Chunk* take();
+        void give(Chunk* c) { free_.push_back(c); }
+        size_t chunks() const { return all_.size(); }  // made so far
+        size_t bytes() const
+        {
+            return all_.size() * sizeof(Chunk) + free_.capacity() * sizeof(Chunk*);
+        }
+
+    private:
+        std::vector<Chunk*> free_;                 // emptied chunks for reuse
+        std::vector<std::unique_ptr<Chunk>> all_;  // every chunk made
+    };
+
     OpenList() = default;
     OpenList(const OpenList&) = delete;
     OpenList& operator=(const OpenList&) = delete;
+
+    // Chunks from then on come from this pool, which outlives the list, and whose bytes
+    // the list no longer counts. Only while the list is empty.
+    void share(Pool* pool) { pool_ = pool; }
 
     void push(size_t f, uint32_t id);
 
@@ -45,16 +71,12 @@ public:
     // One past the largest total that ever held an id.
     size_t limit() const { return buckets_.size(); }
 
-    // Bytes of the chunks made so far and of the bucket heads.
+    // Bytes of the bucket heads, and of the chunks made so far unless they come from a
+    // shared pool.
     size_t bytes() const;
 
 private:
-    enum { CHUNK_IDS = 255 };
-    struct Chunk {
-        uint32_t count;
-        uint32_t id[CHUNK_IDS];
-    };
     std::vector<std::vector<Chunk*>> buckets_;  // per total: its chunks, the top one last
-    std::vector<Chunk*> free_;                  // emptied chunks for reuse
-    std::vector<std::unique_ptr<Chunk>> all_;   // every chunk made
+    Pool own_;
+    Pool* pool_ = &own_;
 };

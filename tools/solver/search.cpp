@@ -34,6 +34,7 @@ enum {
     LOOKUP_AHEAD = 8,     // received states asked for ahead of their lookup
     G_MAX = 126,          // charges a data byte counts
     IDLE_SPINS = 64,      // looks at the mail an idle thread takes before it yields
+    MAIL_BYTES = 4096,    // a batch for another thread
 };
 
 // A stored state's data byte: the charges from the start plus one (so that 0 marks an
@@ -100,7 +101,12 @@ private:
 // a solution turns up the sooner the search ends.
 class SegmentedOpen {
 public:
-    explicit SegmentedOpen(int segments) : segments_(segments) {}
+    explicit SegmentedOpen(int segments) : segments_(segments)
+    {
+        for (OpenList& l : list_)
+            l.share(&pool_);
+        near_.share(&pool_);
+    }
 
     // h: the estimate the total was made with.
     void push(size_t f, int h, uint32_t id)
@@ -168,7 +174,7 @@ public:
     }
     size_t bytes() const
     {
-        size_t n = near_.bytes();
+        size_t n = pool_.bytes() + near_.bytes();
         for (const OpenList& l : list_)
             n += l.bytes();
         return n;
@@ -176,6 +182,8 @@ public:
 
 private:
     enum { NEAR = 4 };
+    // Declared first, as the lists give their chunks back to it.
+    OpenList::Pool pool_;
     static int segment(uint32_t id) { return (int)((id & ID_BITS) >> StateStore::SEGMENT_SHIFT); }
     OpenList list_[StateStore::SEGMENTS];
     OpenList near_;  // per total and estimate below NEAR
@@ -340,9 +348,10 @@ private:
     std::unique_ptr<Barrier> barrier_;
 };
 
-// Sixteen segments in all, however many threads share them: a thread's segments are then
-// large enough for huge pages, whose fewer misses in the address translation are worth
-// more than the smaller copies of more segments.
+// Thirty-two segments in all, however many threads share them: a thread's segments are
+// then large enough for huge pages, whose fewer misses in the address translation are
+// worth more than the smaller copies of still more segments, while the copy a growing
+// segment needs beside it stays a small share of the store.
 static int segments_per_thread(size_t threads)
 {
     int n = StateStore::SEGMENTS;
@@ -354,7 +363,7 @@ static int segments_per_thread(size_t threads)
 Worker::Worker(Search* search, int index)
     : store(search->packed_len_, search->quota_, search->memory_ / 2,
             segments_per_thread((size_t)std::max(1, search->options_.threads)),
-            (double)index / std::max(1, search->options_.threads)),
+            (double)index / std::max(1, search->options_.threads), search->packer_.packed_bits()),
       open(store.segments()),
       out((size_t)std::max(1, search->options_.threads)),
       s_(*search),
@@ -406,21 +415,27 @@ bool Worker::formed(const uint8_t* key) const
 
 int64_t Worker::insert(const uint8_t* key, uint64_t hash, int g)
 {
-    if (store.must_grow(hash)) {
-        uint64_t other = bytes();
-        store.set_byte_limit(s_.memory_ > other ? s_.memory_ - other : 0);
-        if (!store.grow(hash))
-            return -1;
-        // The grown segment's ids moved; the open list holds the only ones kept.
-        uint32_t seg = (uint32_t)store.grown();
-        open.remap((int)seg, [this](uint32_t* ids, size_t n) {
-            for (size_t i = 0; i < n; i++)
-                ids[i] = store.moved_id(ids[i] & ID_BITS) | (ids[i] & STRONG_DONE);
-        });
-        store.finish_grow();
-        note_memory();
+    // A segment may also find itself too crowded around the state's home, and grow until
+    // it is not.
+    for (;;) {
+        if (store.must_grow(hash)) {
+            uint64_t other = bytes();
+            store.set_byte_limit(s_.memory_ > other ? s_.memory_ - other : 0);
+            if (!store.grow(hash))
+                return -1;
+            // The grown segment's ids moved; the open list holds the only ones kept.
+            uint32_t seg = (uint32_t)store.grown();
+            open.remap((int)seg, [this](uint32_t* ids, size_t n) {
+                for (size_t i = 0; i < n; i++)
+                    ids[i] = store.moved_id(ids[i] & ID_BITS) | (ids[i] & STRONG_DONE);
+            });
+            store.finish_grow();
+            note_memory();
+        }
+        int64_t id = store.add(key, hash, open_data(g));
+        if (id >= 0 || !store.must_grow(hash))
+            return id;
     }
-    return store.add(key, hash, open_data(g));
 }
 
 bool Worker::expand(size_t f)
@@ -444,7 +459,8 @@ bool Worker::expand(size_t f)
         if (data & CLOSED)
             continue;  // reached again more cheaply and already expanded
         int g = data_g(data);
-        s_.packer_.unpack(store.key(id), key_.data());
+        store.key(id, packed_.data());
+        s_.packer_.unpack(packed_.data(), key_.data());
         const uint8_t* key = key_.data();
         if (heuristic_) {
             // Queued by the weak estimate: with the assignment it may belong later. A
@@ -500,10 +516,17 @@ bool Worker::expand(size_t f)
                 if (beyond(f2))
                     continue;
                 s_.packer_.pack(ck, packed_.data());
-                uint64_t hash = state_hash(packed_.data(), plen);
-                Mail& mail = out[owners == 1 ? 0 : (size_t)s_.owner(hash)];
-                if (mail.used + entry + KEY_SLACK > mail.bytes.size())
-                    mail.bytes.resize(std::max<size_t>(4096, mail.bytes.size() * 2));
+                size_t to = owners == 1 ? 0 : (size_t)s_.owner(state_hash(packed_.data(), plen));
+                if (out[to].used + entry + KEY_SLACK > out[to].bytes.size()) {
+                    // Another owner's batch goes as soon as it is full: batches that grew
+                    // without end would stay that large in every thread's spares.
+                    if (to != (size_t)index_ && out[to].used)
+                        send(to);
+                    Mail& m = out[to];
+                    if (m.used + entry + KEY_SLACK > m.bytes.size())
+                        m.bytes.resize(std::max<size_t>(MAIL_BYTES, m.bytes.size() * 2));
+                }
+                Mail& mail = out[to];
                 uint8_t* e = &mail.bytes[mail.used];
                 for (int i = 0; i < plen; i += 8)  // a word at a time, into the slack
                     memcpy(e + i, packed_.data() + i, 8);
@@ -528,14 +551,14 @@ void Worker::take(const Mail& mail)
         const uint8_t* base = mail.bytes.data();
         // Each state's slot is asked for a few states before its lookup.
         for (size_t i = 0; i < n && i < LOOKUP_AHEAD; i++) {
-            hashes[i] = state_hash(base + i * entry, plen);
+            hashes[i] = store.hash(base + i * entry);
             store.prefetch_slot(hashes[i]);
         }
         for (size_t i = 0; i < n; i++) {
             const uint8_t* e = base + i * entry;
             uint64_t h = hashes[i % LOOKUP_AHEAD];
             if (i + LOOKUP_AHEAD < n) {
-                uint64_t ahead = state_hash(e + LOOKUP_AHEAD * entry, plen);
+                uint64_t ahead = store.hash(e + LOOKUP_AHEAD * entry);
                 hashes[i % LOOKUP_AHEAD] = ahead;
                 store.prefetch_slot(ahead);
             }
@@ -788,9 +811,8 @@ SolveResult Search::run()
     }
     std::vector<uint8_t> packed((size_t)packed_len_ + KEY_SLACK);
     packer_.pack(key.data(), packed.data());
-    uint64_t hash = state_hash(packed.data(), packed_len_);
-    Worker& first = *workers_[(size_t)owner(hash)];
-    int64_t start_id = first.insert(packed.data(), hash, 0);
+    Worker& first = *workers_[(size_t)owner(state_hash(packed.data(), packed_len_))];
+    int64_t start_id = first.insert(packed.data(), first.store.hash(packed.data()), 0);
     if (start_id < 0) {
         r.outcome = SOLVE_GAVE_UP;  // not even room for the start
         r.seconds = since(t0_);
@@ -852,9 +874,8 @@ int64_t Search::find(const uint8_t* key, uint8_t* data)
 {
     std::vector<uint8_t> packed((size_t)packed_len_ + KEY_SLACK);
     packer_.pack(key, packed.data());
-    uint64_t hash = state_hash(packed.data(), packed_len_);
-    Worker& w = *workers_[(size_t)owner(hash)];
-    int64_t id = w.store.find(packed.data(), hash);
+    Worker& w = *workers_[(size_t)owner(state_hash(packed.data(), packed_len_))];
+    int64_t id = w.store.find(packed.data(), w.store.hash(packed.data()));
     if (id >= 0)
         *data = w.store.data((uint32_t)id);
     return id;

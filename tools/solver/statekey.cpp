@@ -176,6 +176,7 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
     plain_ = true;
     narrow_ = false;
     packed_len_ = l.key_len;
+    packed_bits_ = 8 * l.key_len;
     groups_.clear();
     int bits = 0;
     bool all_narrow = true;
@@ -250,6 +251,7 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
     plain_ = false;
     narrow_ = bits <= 64 && all_narrow;
     packed_len_ = std::max(1, (bits + 7) / 8);
+    packed_bits_ = bits;
 }
 
 // n choose i + 1 summed over the places' numbers n, in 64 bits or in 128; the columns

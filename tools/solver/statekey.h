@@ -68,6 +68,9 @@ public:
     void init(const KeyLayout& layout, const std::vector<std::vector<bool>>& reach);
 
     int packed_len() const { return packed_len_; }
+    // Bits of a packed key that can be other than 0: every packed key, read as a number,
+    // is below 2^packed_bits().
+    int packed_bits() const { return packed_bits_; }
 
     // The stored key of a plain one; out has KEY_SLACK bytes to spare, which are zeroed.
     void pack(const uint8_t* key, uint8_t* out) const;
@@ -96,6 +99,7 @@ private:
     bool plain_ = true;
     bool narrow_ = false;             // the whole number fits 64 bits
     int packed_len_ = 0;
+    int packed_bits_ = 0;
     int wall_shift_ = 0, wall_bits_ = 0;
     std::vector<Group> groups_;
 };

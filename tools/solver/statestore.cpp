@@ -90,17 +90,41 @@ void PageBuffer::swap(PageBuffer& other) noexcept
     std::swap(size_, other.size_);
 }
 
-// Grow at seven eighths full, by a quarter: with the keys in the slots a longer probe
+Scramble::Scramble(int bits)
+{
+    bits = bits < 1 ? 1 : bits > 64 ? 64 : bits;
+    half_ = (bits + 1) / 2;  // twice this is all of the bits: each shift undoes itself
+    mask_ = bits >= 64 ? ~0ull : (1ull << bits) - 1;
+    // An odd number's inverse modulo 2^64 by Newton's steps, each doubling the good bits.
+    auto inverse = [](uint64_t m) {
+        uint64_t x = m;
+        for (int i = 0; i < 6; i++)
+            x *= 2 - m * x;
+        return x;
+    };
+    inverse1_ = inverse(M1);
+    inverse2_ = inverse(M2);
+}
+
+// Grow at seven eighths full, by an eighth: with the keys in the slots a longer probe
 // stays in one or two cache lines, and the empty share is what a stored state pays most
 // for. The segments start at sizes a little apart, so that they fill and grow at
 // different times and the table's load stays near its mean instead of swinging.
-enum { FIRST_SLOTS = 1 << 10 };
+enum { FIRST_SLOTS = 1 << 10, GROW_TRIES = 4 };
 static uint64_t room_of(uint64_t slots) { return slots / 8 * 7; }
+static uint64_t low_mask(int bits) { return bits >= 64 ? ~0ull : (1ull << bits) - 1; }
+
+static int log2_floor(uint64_t n)
+{
+    int b = 0;
+    while (n >>= 1)
+        b++;
+    return b;
+}
 
 StateStore::StateStore(int key_len, uint64_t max_states, uint64_t max_bytes, int segments,
-                       double stagger)
+                       double stagger, int key_bits, int far_bits)
     : key_len_(key_len),
-      slot_len_(key_len + 1),
       segments_(segments),
       max_states_(max_states),
       max_bytes_(max_bytes)
@@ -108,25 +132,130 @@ StateStore::StateStore(int key_len, uint64_t max_states, uint64_t max_bytes, int
     while (segments_ > 1 && (segments_ > SEGMENTS || (segments_ & (segments_ - 1))))
         segments_--;
     segments_ = std::max(1, segments_);
+    // Kept in part when even the smallest segment's slot keeps a word or less.
+    int seg_bits = log2_floor((uint64_t)segments_);
+    far_bits = std::max(1, std::min(far_bits, 16));
+    partial_ = key_len <= 8 && key_bits > 0 && key_bits <= 8 * key_len &&
+               key_bits - seg_bits - 3 + far_bits <= 64;
+    if (partial_) {
+        scramble_ = Scramble(key_bits);
+        segment_bits_ = seg_bits;
+        place_bits_ = std::max(0, key_bits - seg_bits);
+        far_bits_ = far_bits;
+    }
     stagger = std::min(std::max(stagger, 0.0), 1.0);
     // Each segment's share of the bytes, in slots (a few at the least). Fewer segments
     // start larger, so that the store does.
+    Segment probe;
+    shape(&probe, FIRST_SLOTS);
     uint64_t share = max_bytes / (uint64_t)segments_;
-    share = share > KEY_SLACK ? (share - KEY_SLACK) / (uint64_t)slot_len_ : 0;
+    share = share > KEY_SLACK ? (share - KEY_SLACK) / (uint64_t)probe.slot_len : 0;
     uint64_t first = (uint64_t)FIRST_SLOTS * SEGMENTS / (uint64_t)segments_;
     for (int i = 0; i < segments_; i++) {
         Segment& s = seg_[i];
         uint64_t slots = first + (uint64_t)(((double)i + stagger) * (double)first / 4 / segments_);
         slots = std::max<uint64_t>(8, std::min(slots, share));
-        PageBuffer b(slots * (uint64_t)slot_len_ + KEY_SLACK);
-        if (!b.data())
+        shape(&s, slots);
+        PageBuffer b(slots * (uint64_t)s.slot_len + KEY_SLACK);
+        if (!b.data()) {
+            s = Segment();
             continue;
+        }
         s.table.swap(b);
-        s.slots = slots;
         s.room = room_of(slots);
         bytes_ += s.table.size();
     }
     peak_bytes_ = bytes_;
+}
+
+void StateStore::shape(Segment* s, uint64_t slots) const
+{
+    s->slots = slots;
+    if (!partial_) {
+        s->value_len = key_len_;
+        s->slot_len = key_len_ + 1;
+        return;
+    }
+    int lg = log2_floor(slots);
+    s->low_bits = place_bits_ > lg ? place_bits_ - lg : 0;
+    s->value_len = std::max(1, (s->low_bits + far_bits_ + 7) / 8);
+    s->slot_len = s->value_len + 1;
+    unsigned __int128 all = (unsigned __int128)1 << place_bits_;
+    s->per_home = (uint64_t)(all / slots);
+    s->extra = (uint64_t)(all % slots);
+    s->inverse = 1.0 / (double)slots;
+}
+
+// a / n for a below 2^53, by a multiplication, put right by the rounding's unit or two.
+static inline uint64_t divide(uint64_t a, uint64_t n, double inverse)
+{
+    uint64_t q = (uint64_t)((double)a * inverse);
+    while (q * n > a)
+        q--;
+    while ((q + 1) * n <= a)
+        q++;
+    return q;
+}
+
+int StateStore::slot_bytes() const
+{
+    const Segment* big = &seg_[0];
+    for (int i = 1; i < segments_; i++)
+        if (seg_[i].slots > big->slots)
+            big = &seg_[i];
+    return big->slot_len;
+}
+
+uint64_t StateStore::number_at(const Segment& s, const uint8_t* table, uint64_t i,
+                               HomeWalk* walk) const
+{
+    const uint8_t* p = table + i * (uint64_t)s.slot_len;
+    uint64_t v = key_word(p, s.value_len);
+    uint64_t far = v & low_mask(far_bits_);
+    uint64_t home = i >= far ? i - far : i + s.slots - far;
+    // The first number whose home this is, home * 2^place_bits / slots rounded up; the
+    // slot's low bits tell which of the next. A walk that moves on by a home or a few
+    // adds for each instead of dividing: with home * extra = q * slots + r, the first is
+    // home * per_home + q, plus one when r is not 0.
+    HomeWalk here;
+    HomeWalk* w = walk ? walk : &here;
+    if (w->home <= home && home - w->home <= 4) {
+        for (; w->home < home; w->home++) {
+            w->base += s.per_home;
+            w->rest += s.extra;
+            if (w->rest >= s.slots) {
+                w->rest -= s.slots;
+                w->base++;
+            }
+        }
+    } else {
+        // home * extra stays below 2^52, as segments have at most 2^26 slots.
+        uint64_t t = home * s.extra;
+        uint64_t q = divide(t, s.slots, s.inverse);
+        w->home = home;
+        w->base = home * s.per_home + q;
+        w->rest = t - q * s.slots;
+    }
+    uint64_t first = w->base + (w->rest != 0);
+    uint64_t low = v >> far_bits_;
+    return first + ((low - first) & low_mask(s.low_bits));
+}
+
+// The slot of a key kept in part with this place number, or -1.
+static inline int64_t find_kept(const uint8_t* base, uint64_t slots, int slot_len,
+                                int value_len, uint64_t home, uint64_t low, int far_bits)
+{
+    const uint64_t most = low_mask(far_bits), mask = low_mask(8 * value_len);
+    uint64_t i = home;
+    for (uint64_t far = 0; far <= most; far++) {
+        const uint8_t* p = base + i * (uint64_t)slot_len;
+        if (!p[value_len])
+            return -1;
+        if ((key_word(p, 8) & mask) == (low << far_bits | far))
+            return (int64_t)i;
+        i = i + 1 == slots ? 0 : i + 1;
+    }
+    return -1;  // never placed so far past its home
 }
 
 int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) const
@@ -134,9 +263,14 @@ int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) co
     if (!s.slots)
         return -1;
     const uint8_t* base = s.table.data();
+    uint64_t i = home(h, s);
+    if (partial_) {
+        uint64_t number = place_number(h);
+        return find_kept(base, s.slots, s.slot_len, s.value_len, i,
+                         number & low_mask(s.low_bits), far_bits_);
+    }
     const int len = key_len_;
-    const uint64_t stride = (uint64_t)slot_len_;
-    uint64_t i = home(h, s.slots);
+    const uint64_t stride = (uint64_t)s.slot_len;
     if (len < 8) {
         // The key and its data byte in one word.
         const uint64_t want = key_word(key, len), mask = (1ull << (8 * len)) - 1;
@@ -169,6 +303,15 @@ int64_t StateStore::find(const uint8_t* key, uint64_t h) const
     return i < 0 ? -1 : (int64_t)((uint64_t)g << SEGMENT_SHIFT | (uint64_t)i);
 }
 
+// What a slot holds: its value's bytes, then the data byte.
+static inline void put_slot(uint8_t* p, uint64_t value, int value_len, uint8_t data)
+{
+    uint8_t bytes[8];
+    memcpy(bytes, &value, 8);
+    copy_bytes(p, bytes, value_len);
+    p[value_len] = data;
+}
+
 int64_t StateStore::add(const uint8_t* key, uint64_t h, uint8_t data)
 {
     int g = segment_of(h);
@@ -176,14 +319,109 @@ int64_t StateStore::add(const uint8_t* key, uint64_t h, uint8_t data)
     if (s.count >= s.room || count_ >= max_states_ || !data)
         return -1;
     uint8_t* base = s.table.data();
-    uint64_t i = home(h, s.slots);
-    while (base[i * (uint64_t)slot_len_ + key_len_])
+    const uint64_t stride = (uint64_t)s.slot_len;
+    uint64_t i = home(h, s), far = 0;
+    while (base[i * stride + (uint64_t)s.value_len]) {
         i = i + 1 == s.slots ? 0 : i + 1;
-    copy_bytes(base + i * (uint64_t)slot_len_, key, key_len_);
-    base[i * (uint64_t)slot_len_ + key_len_] = data;
+        far++;
+    }
+    if (partial_) {
+        if (far > low_mask(far_bits_)) {
+            s.room = s.count;  // too crowded here: the segment grows first
+            return -1;
+        }
+        uint64_t number = place_number(h);
+        put_slot(base + i * stride, (number & low_mask(s.low_bits)) << far_bits_ | far,
+                 s.value_len, data);
+    } else {
+        copy_bytes(base + i * stride, key, key_len_);
+        base[i * stride + (uint64_t)key_len_] = data;
+    }
     s.count++;
     count_++;
     return (int64_t)((uint64_t)g << SEGMENT_SHIFT | i);
+}
+
+void StateStore::key(uint32_t id, uint8_t* out) const
+{
+    const Segment& s = seg_[id >> SEGMENT_SHIFT];
+    uint64_t i = id & ((1u << SEGMENT_SHIFT) - 1);
+    if (!partial_) {
+        memcpy(out, s.table.data() + i * (uint64_t)s.slot_len, (size_t)key_len_);
+        memset(out + key_len_, 0, KEY_SLACK);
+        return;
+    }
+    uint64_t number = number_at(s, s.table.data(), i);
+    uint64_t k = scramble_.undo(number << segment_bits_ | (uint64_t)(id >> SEGMENT_SHIFT));
+    memcpy(out, &k, 8);  // the bytes past the key are 0, as the key is below 2^(8 key_len)
+    memset(out + 8, 0, (size_t)key_len_);
+}
+
+bool StateStore::move_keys(Segment* old, Segment* s) const
+{
+    // Homes keep the order of place numbers, and the old slots hold them nearly in that
+    // order from the start of a run: read so, from the first empty slot on, most keys
+    // land just past the last one placed, or on their home beyond it, without probing.
+    // The key placed furthest on and every slot from its home to it are known to be
+    // taken.
+    const uint64_t stride = (uint64_t)old->slot_len, to_stride = (uint64_t)s->slot_len;
+    const uint64_t old_slots = old->slots, slots = s->slots;
+    uint8_t* from = old->table.data();
+    uint8_t* to = s->table.data();
+    const int dv = old->value_len, tv = s->value_len;
+    const int keep = new_slot_bytes(*old, slots);
+    uint64_t start = 0;
+    while (from[start * stride + (uint64_t)dv])
+        start++;  // never full: it grows at seven eighths
+    uint64_t last = UINT64_MAX, last_home = 0;
+    HomeWalk walk;
+    for (uint64_t k = 0; k < old_slots; k++) {
+        uint64_t j = start + k < old_slots ? start + k : start + k - old_slots;
+        uint8_t* p = from + j * stride;
+        if (!p[dv])
+            continue;
+        uint64_t number = partial_ ? number_at(*old, from, j, &walk) : state_hash(p, key_len_);
+        uint64_t at = home_of(number, slots);
+        uint64_t i = at;
+        if (last != UINT64_MAX && at >= last_home && at <= last)
+            i = last + 1;
+        if (i >= slots || to[i * to_stride + (uint64_t)tv]) {
+            for (i = at; to[i * to_stride + (uint64_t)tv];)
+                i = i + 1 == slots ? 0 : i + 1;
+        }
+        if (i >= at && (last == UINT64_MAX || i > last)) {
+            last = i;
+            last_home = at;
+        }
+        if (partial_) {
+            uint64_t far = i >= at ? i - at : i + slots - at;
+            if (far > low_mask(far_bits_)) {
+                // The old slots read so far are given their keys back from the new ones.
+                for (uint64_t b = 0; b < k && keep; b++) {
+                    uint64_t jb = start + b < old_slots ? start + b : start + b - old_slots;
+                    uint8_t* q = from + jb * stride;
+                    if (!q[dv])
+                        continue;
+                    uint32_t place = 0;
+                    memcpy(&place, q, (size_t)keep);
+                    uint64_t nb = number_at(*s, to, place);
+                    uint64_t hb = home_of(nb, old_slots);
+                    uint64_t fb = jb >= hb ? jb - hb : jb + old_slots - hb;
+                    put_slot(q, (nb & low_mask(old->low_bits)) << far_bits_ | fb, dv, q[dv]);
+                }
+                return false;
+            }
+            put_slot(to + i * to_stride, (number & low_mask(s->low_bits)) << far_bits_ | far,
+                     tv, p[dv]);
+        } else {
+            copy_bytes(to + i * to_stride, p, s->slot_len);
+        }
+        if (keep) {
+            uint32_t place = (uint32_t)i;
+            memcpy(p, &place, (size_t)keep);
+        }
+    }
+    return true;
 }
 
 bool StateStore::grow(uint64_t h)
@@ -192,81 +430,61 @@ bool StateStore::grow(uint64_t h)
     Segment& s = seg_[g];
     if (count_ >= max_states_ || !s.slots)
         return false;
-    // By an eighth, and by enough to make room however small the segment.
-    uint64_t slots = s.slots + std::max<uint64_t>(s.slots / 8, 8);
-    if (slots > (1ull << SEGMENT_SHIFT))
-        return false;
-    size_t fresh_bytes = slots * (uint64_t)slot_len_ + KEY_SLACK;
-    if (bytes_ + fresh_bytes > max_bytes_)
-        return false;
-    PageBuffer fresh(fresh_bytes, true);
-    if (!fresh.data())
-        return false;
-    peak_bytes_ = std::max(peak_bytes_, bytes_ + fresh.size());
-    // Homes keep the order of hashes, and the old slots hold them nearly in that order
-    // from the start of a run: read so, from the first empty slot on, most keys land
-    // just past the last one placed, or on their home beyond it, without probing. The
-    // key placed furthest on and every slot from its home to it are known to be taken.
-    const uint64_t stride = (uint64_t)slot_len_, old_slots = s.slots;
-    uint8_t* old = s.table.data();
-    uint8_t* to = fresh.data();
-    uint64_t start = 0;
-    while (old[start * stride + key_len_])
-        start++;  // never full: it grows at seven eighths
-    uint64_t last = UINT64_MAX, last_home = 0;
-    for (uint64_t k = 0; k < old_slots; k++) {
-        uint64_t j = start + k < old_slots ? start + k : start + k - old_slots;
-        uint8_t* p = old + j * stride;
-        if (!p[key_len_])
+    // By an eighth, and by enough to make room however small the segment; to twice as
+    // many again while some key would lie too far past its home.
+    uint64_t slots = s.slots;
+    for (int tries = 0; tries < GROW_TRIES; tries++) {
+        slots = tries == 0 ? slots + std::max<uint64_t>(slots / 8, 8) : slots * 2;
+        if (slots > (1ull << SEGMENT_SHIFT))
+            return false;
+        Segment fresh;
+        shape(&fresh, slots);
+        size_t fresh_bytes = slots * (uint64_t)fresh.slot_len + KEY_SLACK;
+        if (bytes_ + fresh_bytes > max_bytes_)
+            return false;
+        PageBuffer b(fresh_bytes, true);
+        if (!b.data())
+            return false;
+        fresh.table.swap(b);
+        peak_bytes_ = std::max(peak_bytes_, bytes_ + fresh.table.size());
+        if (!move_keys(&s, &fresh))
             continue;
-        uint64_t at = home(state_hash(p, key_len_), slots);
-        uint64_t i = at;
-        if (last != UINT64_MAX && at >= last_home && at <= last)
-            i = last + 1;
-        if (i >= slots || to[i * stride + key_len_]) {
-            for (i = at; to[i * stride + key_len_];)
-                i = i + 1 == slots ? 0 : i + 1;
-        }
-        if (i >= at && (last == UINT64_MAX || i > last)) {
-            last = i;
-            last_home = at;
-        }
-        copy_bytes(to + i * stride, p, slot_len_);
-        // The old slot is read once more, by moved_id: it keeps the new place instead
-        // of the key, where there is room.
-        if (slot_len_ >= 4) {
-            uint32_t place = (uint32_t)i;
-            memcpy(p, &place, 4);
-        }
+        fresh.count = s.count;
+        fresh.room = room_of(slots);
+        bytes_ += fresh.table.size();
+        old_ = std::move(s);
+        s = std::move(fresh);
+        grown_ = g;
+        return true;
     }
-    bytes_ += fresh.size();
-    old_.swap(s.table);
-    s.table.swap(fresh);
-    old_slots_ = s.slots;
-    s.slots = slots;
-    s.room = room_of(slots);
-    grown_ = g;
-    return true;
+    return false;
 }
 
 uint32_t StateStore::moved_id(uint32_t old_id) const
 {
-    const uint8_t* k =
-        old_.data() + (uint64_t)(old_id & ((1u << SEGMENT_SHIFT) - 1)) * (uint64_t)slot_len_;
-    if (slot_len_ >= 4) {
-        uint32_t at;
-        memcpy(&at, k, 4);
+    uint64_t j = old_id & ((1u << SEGMENT_SHIFT) - 1);
+    const Segment& s = seg_[grown_];
+    if (int keep = new_slot_bytes(old_, s.slots)) {
+        uint32_t at = 0;
+        memcpy(&at, old_.table.data() + j * (uint64_t)old_.slot_len, (size_t)keep);
         return (uint32_t)grown_ << SEGMENT_SHIFT | at;
     }
-    int64_t id = find(k, state_hash(k, key_len_));
-    return id < 0 ? UINT32_MAX : (uint32_t)id;  // never: every old key moved
+    int64_t i;
+    if (partial_) {
+        uint64_t number = number_at(old_, old_.table.data(), j);
+        i = find_kept(s.table.data(), s.slots, s.slot_len, s.value_len, home_of(number, s.slots),
+                      number & low_mask(s.low_bits), far_bits_);
+    } else {
+        const uint8_t* k = old_.table.data() + j * (uint64_t)old_.slot_len;
+        i = find_in(s, k, state_hash(k, key_len_));
+    }
+    // Never -1: every old key moved.
+    return i < 0 ? UINT32_MAX : (uint32_t)grown_ << SEGMENT_SHIFT | (uint32_t)i;
 }
 
 void StateStore::finish_grow()
 {
-    bytes_ -= old_.size();
-    PageBuffer none;
-    old_.swap(none);
-    old_slots_ = 0;
+    bytes_ -= old_.table.size();
+    old_ = Segment();
     grown_ = -1;
 }

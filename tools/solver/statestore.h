@@ -67,14 +67,50 @@ inline uint64_t state_hash(const uint8_t* key, int len)
     return h;
 }
 
+// A one to one scramble of the numbers below 2^bits (bits from 1 to 64): odd multipliers
+// and shifts down by at least half the bits, each undone by its inverse.
+class Scramble {
+public:
+    explicit Scramble(int bits = 64);
+    uint64_t operator()(uint64_t x) const
+    {
+        x ^= x >> half_;
+        x = (x * M1) & mask_;
+        x ^= x >> half_;
+        x = (x * M2) & mask_;
+        return x ^ (x >> half_);
+    }
+    uint64_t undo(uint64_t x) const
+    {
+        x ^= x >> half_;
+        x = (x * inverse2_) & mask_;
+        x ^= x >> half_;
+        x = (x * inverse1_) & mask_;
+        return x ^ (x >> half_);
+    }
+
+private:
+    static constexpr uint64_t M1 = 0x9e3779b97f4a7c15ull, M2 = 0xbf58476d1ce4e5b9ull;
+    int half_;
+    uint64_t mask_, inverse1_, inverse2_;
+};
+
 // Every state is a fixed-length key and one data byte (0 marks an empty slot), stored
 // together in linearly probed slots: a lookup reads one place in memory. The table is
 // split by hash into segments; a full segment grows alone, so growing never holds two
 // copies of the whole table, and only that segment's ids change. An id is the segment
 // in its top bits and the slot below.
+//
+// A key of a word or less that is a number of few bits is scrambled one to one, and its
+// slot keeps only what the slot's place does not tell: the scrambled number's low bits
+// pick the segment, its high bits the home slot, and the slot keeps the bits below those
+// with how far it lies past its home. A key then takes some bytes fewer than its own.
 class StateStore {
 public:
-    enum { SEGMENT_SHIFT = 27, SEGMENT_BITS = 4, SEGMENTS = 1 << SEGMENT_BITS };
+    enum { SEGMENT_SHIFT = 26, SEGMENT_BITS = 5, SEGMENTS = 1 << SEGMENT_BITS };
+    // Slots a kept key may lie past its home; one that would lie further makes its
+    // segment grow first.
+    enum { FAR_BITS = 10 };
 
     // key_len: bytes of a key, the same for every state of one level; at most
     // max_states states are stored. The segments start smaller when max_bytes is too
@@ -82,11 +118,18 @@ public:
     // one of several stores of a search takes fewer, so that each is large enough for
     // huge pages. stagger, from 0 to 1: where this store's first sizes lie among the
     // others', so that the segments of all of them grow at different times.
+    // key_bits: every key, read as a number, is below 2^key_bits; 0 when unknown. Keys
+    // are kept in part when they are short enough; far_bits is for tests.
     StateStore(int key_len, uint64_t max_states, uint64_t max_bytes = UINT64_MAX,
-               int segments = SEGMENTS, double stagger = 0);
+               int segments = SEGMENTS, double stagger = 0, int key_bits = 0,
+               int far_bits = FAR_BITS);
     int segments() const { return segments_; }
 
-    uint64_t hash(const uint8_t* key) const { return state_hash(key, key_len_); }
+    // Where the key goes, for the calls below: only this store's own hash will do.
+    uint64_t hash(const uint8_t* key) const
+    {
+        return partial_ ? scramble_(key_word(key, key_len_)) : state_hash(key, key_len_);
+    }
 
     // The id of the state with this key, or -1.
     int64_t find(const uint8_t* key, uint64_t hash) const;
@@ -105,20 +148,24 @@ public:
     void finish_grow();
 
     // Adds a key that is not stored yet with a data byte from 1; returns its id, or -1
-    // when there is no room.
+    // when there is no room (must_grow then tells whether growing makes some).
     int64_t add(const uint8_t* key, uint64_t hash, uint8_t data);
 
     // Asks for the memory a lookup of the hash will read.
     void prefetch_slot(uint64_t hash) const
     {
         const Segment& s = seg_[segment_of(hash)];
-        __builtin_prefetch(s.table.data() + home(hash, s.slots) * slot_len_);
+        __builtin_prefetch(s.table.data() + home(hash, s) * (uint64_t)s.slot_len);
     }
     void prefetch_id(uint32_t id) const { __builtin_prefetch(slot(id)); }
 
-    const uint8_t* key(uint32_t id) const { return slot(id); }
-    uint8_t data(uint32_t id) const { return slot(id)[key_len_]; }
-    void set_data(uint32_t id, uint8_t data) { slot(id)[key_len_] = data; }
+    // The key of a stored state, into out (KEY_SLACK bytes to spare, zeroed).
+    void key(uint32_t id, uint8_t* out) const;
+    uint8_t data(uint32_t id) const { return slot(id)[seg_[id >> SEGMENT_SHIFT].value_len]; }
+    void set_data(uint32_t id, uint8_t data)
+    {
+        slot(id)[seg_[id >> SEGMENT_SHIFT].value_len] = data;
+    }
 
     // The segments may not grow beyond this many bytes in all, the old copy of one
     // during its growth included.
@@ -126,6 +173,8 @@ public:
 
     uint64_t count() const { return count_; }
     int key_len() const { return key_len_; }
+    // Bytes a slot of the largest segment takes.
+    int slot_bytes() const;
 
     // Bytes the store uses now, and at its largest (a growing segment's two copies
     // included).
@@ -138,30 +187,74 @@ private:
         uint64_t slots = 0;
         uint64_t room = 0;  // states it takes before it must grow
         uint64_t count = 0;
+        int value_len = 0;  // bytes of a slot before its data byte
+        int slot_len = 0;
+        // Kept in part: the low bits of the place number a slot keeps, and the numbers
+        // of one home: 2^place_bits = per_home * slots + extra.
+        int low_bits = 0;
+        uint64_t per_home = 0, extra = 0;
+        double inverse = 0;  // 1 / slots, for dividing by it without a division
     };
-    // The segment from the hash's low bits, the slot from its high bits, so that the two
-    // do not depend on each other.
     int segment_of(uint64_t hash) const { return (int)(hash & (uint64_t)(segments_ - 1)); }
-    static uint64_t home(uint64_t hash, uint64_t n)
+    // The number that places a key within its segment: the hash bits above the segment's
+    // when kept in part, the whole hash otherwise, below 2^place_bits_.
+    uint64_t place_number(uint64_t hash) const { return partial_ ? hash >> segment_bits_ : hash; }
+    // The home slot from the high bits, so that it does not depend on the segment.
+    uint64_t home_of(uint64_t number, uint64_t slots) const
     {
-        return (uint64_t)(((unsigned __int128)hash * n) >> 64);
+        return (uint64_t)(((unsigned __int128)number * slots) >> place_bits_);
+    }
+    uint64_t home(uint64_t hash, const Segment& s) const
+    {
+        return home_of(place_number(hash), s.slots);
     }
     uint8_t* slot(uint32_t id) const
     {
         const Segment& s = seg_[id >> SEGMENT_SHIFT];
-        return s.table.data() + (uint64_t)(id & ((1u << SEGMENT_SHIFT) - 1)) * slot_len_;
+        return s.table.data() + (uint64_t)(id & ((1u << SEGMENT_SHIFT) - 1)) * (uint64_t)s.slot_len;
     }
+    // A segment's slot layout for its number of slots.
+    void shape(Segment* s, uint64_t slots) const;
+    // What a slot keeps of a key kept in part, lying `far` slots past its home.
+    uint64_t kept(const Segment& s, uint64_t number, uint64_t far) const
+    {
+        return (number & ((1ull << s.low_bits) - 1)) << far_bits_ | far;
+    }
+    // Where a walk through a segment's homes has come to: a home, the first place number
+    // of that home less one if rest is not 0, and home * extra modulo the slots.
+    struct HomeWalk {
+        uint64_t home = UINT64_MAX, base = 0, rest = 0;
+    };
+    // The place number of the key kept in slot i of s; a walk is for slots read in turn.
+    uint64_t number_at(const Segment& s, const uint8_t* table, uint64_t i,
+                       HomeWalk* walk = nullptr) const;
     int64_t find_in(const Segment& s, const uint8_t* key, uint64_t hash) const;
+    // Puts every key of the old slots into the fresh ones of s; where an old slot has room
+    // for it, it then keeps the key's new slot instead, for moved_id. False, with the old
+    // slots as they were, when a key would lie too far past its home.
+    bool move_keys(Segment* old, Segment* s) const;
+    // Bytes of an old slot that keep its key's new slot, or 0 when they do not fit: a key
+    // kept in part leaves its data byte alone.
+    int new_slot_bytes(const Segment& old, uint64_t new_slots) const
+    {
+        if (!partial_)
+            return old.slot_len >= 4 ? 4 : 0;
+        int n = old.value_len < 4 ? old.value_len : 4;
+        return new_slots <= 1ull << (8 * n) ? n : 0;
+    }
 
     int key_len_;
-    int slot_len_;
     int segments_;
     uint64_t max_states_;
     uint64_t max_bytes_ = UINT64_MAX;
+    bool partial_ = false;  // keys kept in part
+    Scramble scramble_;
+    int segment_bits_ = 0;  // log2 of segments_, when kept in part
+    int place_bits_ = 64;
+    int far_bits_ = 0;
     uint64_t count_ = 0;
     size_t bytes_ = 0, peak_bytes_ = 0;
     Segment seg_[SEGMENTS];
-    PageBuffer old_;  // the grown segment's slots before, until finish_grow
-    uint64_t old_slots_ = 0;
+    Segment old_;  // the grown segment before, until finish_grow
     int grown_ = -1;
 };
