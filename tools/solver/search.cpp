@@ -348,14 +348,15 @@ private:
     std::unique_ptr<Barrier> barrier_;
 };
 
-// Thirty-two segments in all, however many threads share them: a thread's segments are
+// Thirty-two segments in all, and four at least for each thread: a thread's segments are
 // then large enough for huge pages, whose fewer misses in the address translation are
 // worth more than the smaller copies of still more segments, while the copy a growing
-// segment needs beside it stays a small share of the store.
+// segment needs beside it stays a small share of the store. Many threads often grow at
+// once, each with such a copy.
 static int segments_per_thread(size_t threads)
 {
     int n = StateStore::SEGMENTS;
-    while (n > 1 && (size_t)n * threads > StateStore::SEGMENTS)
+    while (n > 4 && (size_t)n * threads > StateStore::SEGMENTS)
         n /= 2;
     return n;
 }
