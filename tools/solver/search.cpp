@@ -348,11 +348,9 @@ private:
     std::unique_ptr<Barrier> barrier_;
 };
 
-// Thirty-two segments in all, and four at least for each thread: a thread's segments are
-// then large enough for huge pages, whose fewer misses in the address translation are
-// worth more than the smaller copies of still more segments, while the copy a growing
-// segment needs beside it stays a small share of the store. Many threads often grow at
-// once, each with such a copy.
+// Thirty-two segments in all, and four at least for each thread. Fewer and larger ones
+// would get huge pages sooner, but the copy a growing segment needs beside it is a share
+// of the store, and many threads often grow at once, each with such a copy.
 static int segments_per_thread(size_t threads)
 {
     int n = StateStore::SEGMENTS;
