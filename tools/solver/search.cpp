@@ -283,8 +283,11 @@ public:
     // bounded search to go on from there; -1 when it did not.
     int handover() const { return handover_; }
 
-    int owner(uint64_t hash) const
+    // The thread that owns a packed key: by a hash of its own, apart from the one that
+    // places the key in the owner's store.
+    int owner_of(const uint8_t* packed) const
     {
+        uint64_t hash = state_hash(packed, packed_len_);
         return (int)((((hash >> 4) & 0xffffffffu) * (uint64_t)workers_.size()) >> 32);
     }
 
@@ -515,7 +518,7 @@ bool Worker::expand(size_t f)
                 if (beyond(f2))
                     continue;
                 s_.packer_.pack(ck, packed_.data());
-                size_t to = owners == 1 ? 0 : (size_t)s_.owner(state_hash(packed_.data(), plen));
+                size_t to = owners == 1 ? 0 : (size_t)s_.owner_of(packed_.data());
                 if (out[to].used + entry + KEY_SLACK > out[to].bytes.size()) {
                     // Another owner's batch goes as soon as it is full: batches that grew
                     // without end would stay that large in every thread's spares.
@@ -810,7 +813,7 @@ SolveResult Search::run()
     }
     std::vector<uint8_t> packed((size_t)packed_len_ + KEY_SLACK);
     packer_.pack(key.data(), packed.data());
-    Worker& first = *workers_[(size_t)owner(state_hash(packed.data(), packed_len_))];
+    Worker& first = *workers_[(size_t)owner_of(packed.data())];
     int64_t start_id = first.insert(packed.data(), first.store.hash(packed.data()), 0);
     if (start_id < 0) {
         r.outcome = SOLVE_GAVE_UP;  // not even room for the start
@@ -873,7 +876,7 @@ int64_t Search::find(const uint8_t* key, uint8_t* data)
 {
     std::vector<uint8_t> packed((size_t)packed_len_ + KEY_SLACK);
     packer_.pack(key, packed.data());
-    Worker& w = *workers_[(size_t)owner(state_hash(packed.data(), packed_len_))];
+    Worker& w = *workers_[(size_t)owner_of(packed.data())];
     int64_t id = w.store.find(packed.data(), w.store.hash(packed.data()));
     if (id >= 0)
         *data = w.store.data((uint32_t)id);

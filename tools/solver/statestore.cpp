@@ -114,6 +114,12 @@ enum { FIRST_SLOTS = 1 << 10, GROW_TRIES = 4 };
 static uint64_t room_of(uint64_t slots) { return slots / 8 * 7; }
 static uint64_t low_mask(int bits) { return bits >= 64 ? ~0ull : (1ull << bits) - 1; }
 
+// How far slot i lies past slot home, around the end of a table of this many slots.
+static inline uint64_t past(uint64_t i, uint64_t home, uint64_t slots)
+{
+    return i >= home ? i - home : i + slots - home;
+}
+
 static int log2_floor(uint64_t n)
 {
     int b = 0;
@@ -241,19 +247,18 @@ uint64_t StateStore::number_at(const Segment& s, const uint8_t* table, uint64_t 
     return first + ((low - first) & low_mask(s.low_bits));
 }
 
-// The slot of a key kept in part with this place number, or -1.
-static inline int64_t find_kept(const uint8_t* base, uint64_t slots, int slot_len,
-                                int value_len, uint64_t home, uint64_t low, int far_bits)
+int64_t StateStore::find_number(const Segment& s, uint64_t number) const
 {
-    const uint64_t most = low_mask(far_bits), mask = low_mask(8 * value_len);
-    uint64_t i = home;
+    const uint8_t* base = s.table.data();
+    const uint64_t most = low_mask(far_bits_), mask = low_mask(8 * s.value_len);
+    uint64_t i = home_of(number, s.slots);
     for (uint64_t far = 0; far <= most; far++) {
-        const uint8_t* p = base + i * (uint64_t)slot_len;
-        if (!p[value_len])
+        const uint8_t* p = base + i * (uint64_t)s.slot_len;
+        if (!p[s.value_len])
             return -1;
-        if ((key_word(p, 8) & mask) == (low << far_bits | far))
+        if ((key_word(p, 8) & mask) == kept(s, number, far))
             return (int64_t)i;
-        i = i + 1 == slots ? 0 : i + 1;
+        i = i + 1 == s.slots ? 0 : i + 1;
     }
     return -1;  // never placed so far past its home
 }
@@ -262,13 +267,10 @@ int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) co
 {
     if (!s.slots)
         return -1;
+    if (partial_)
+        return find_number(s, place_number(h));
     const uint8_t* base = s.table.data();
     uint64_t i = home(h, s);
-    if (partial_) {
-        uint64_t number = place_number(h);
-        return find_kept(base, s.slots, s.slot_len, s.value_len, i,
-                         number & low_mask(s.low_bits), far_bits_);
-    }
     const int len = key_len_;
     const uint64_t stride = (uint64_t)s.slot_len;
     if (len < 8) {
@@ -331,8 +333,7 @@ int64_t StateStore::add(const uint8_t* key, uint64_t h, uint8_t data)
             return -1;
         }
         uint64_t number = place_number(h);
-        put_slot(base + i * stride, (number & low_mask(s.low_bits)) << far_bits_ | far,
-                 s.value_len, data);
+        put_slot(base + i * stride, kept(s, number, far), s.value_len, data);
     } else {
         copy_bytes(base + i * stride, key, key_len_);
         base[i * stride + (uint64_t)key_len_] = data;
@@ -394,7 +395,7 @@ bool StateStore::move_keys(Segment* old, Segment* s) const
             last_home = at;
         }
         if (partial_) {
-            uint64_t far = i >= at ? i - at : i + slots - at;
+            uint64_t far = past(i, at, slots);
             if (far > low_mask(far_bits_)) {
                 // The old slots read so far are given their keys back from the new ones.
                 for (uint64_t b = 0; b < k && keep; b++) {
@@ -405,14 +406,12 @@ bool StateStore::move_keys(Segment* old, Segment* s) const
                     uint32_t place = 0;
                     memcpy(&place, q, (size_t)keep);
                     uint64_t nb = number_at(*s, to, place);
-                    uint64_t hb = home_of(nb, old_slots);
-                    uint64_t fb = jb >= hb ? jb - hb : jb + old_slots - hb;
-                    put_slot(q, (nb & low_mask(old->low_bits)) << far_bits_ | fb, dv, q[dv]);
+                    uint64_t fb = past(jb, home_of(nb, old_slots), old_slots);
+                    put_slot(q, kept(*old, nb, fb), dv, q[dv]);
                 }
                 return false;
             }
-            put_slot(to + i * to_stride, (number & low_mask(s->low_bits)) << far_bits_ | far,
-                     tv, p[dv]);
+            put_slot(to + i * to_stride, kept(*s, number, far), tv, p[dv]);
         } else {
             copy_bytes(to + i * to_stride, p, s->slot_len);
         }
@@ -471,9 +470,7 @@ uint32_t StateStore::moved_id(uint32_t old_id) const
     }
     int64_t i;
     if (partial_) {
-        uint64_t number = number_at(old_, old_.table.data(), j);
-        i = find_kept(s.table.data(), s.slots, s.slot_len, s.value_len, home_of(number, s.slots),
-                      number & low_mask(s.low_bits), far_bits_);
+        i = find_number(s, number_at(old_, old_.table.data(), j));
     } else {
         const uint8_t* k = old_.table.data() + j * (uint64_t)old_.slot_len;
         i = find_in(s, k, state_hash(k, key_len_));

@@ -229,6 +229,8 @@ private:
     uint64_t number_at(const Segment& s, const uint8_t* table, uint64_t i,
                        HomeWalk* walk = nullptr) const;
     int64_t find_in(const Segment& s, const uint8_t* key, uint64_t hash) const;
+    // The slot of s that keeps the key of this place number, or -1 (kept in part).
+    int64_t find_number(const Segment& s, uint64_t number) const;
     // Puts every key of the old slots into the fresh ones of s; where an old slot has room
     // for it, it then keeps the key's new slot instead, for moved_id. False, with the old
     // slots as they were, when a key would lie too far past its home.
