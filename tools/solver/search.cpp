@@ -268,7 +268,7 @@ private:
     RulesBoard board_;
     std::unique_ptr<Heuristic> heuristic_;
     Heuristic::Base base_;
-    std::vector<uint8_t> key_, cur_, child_, packed_;
+    std::vector<uint8_t> key_, cur_, child_, packed_, parent_;  // parent_: key_ packed
     bool board_set_ = false;
     std::vector<Mail> taken_, spare_;  // batches being taken in, and emptied ones for reuse
     size_t taken_bytes_ = 0;
@@ -384,6 +384,7 @@ void Worker::settle()
     cur_.assign(key, 0);
     child_.assign(key, 0);
     packed_.assign((size_t)s_.packed_len_ + KEY_SLACK, 0);
+    parent_.assign((size_t)s_.packed_len_ + KEY_SLACK, 0);
     if (s_.heuristic_)
         heuristic_.reset(new Heuristic(*s_.heuristic_));
 }
@@ -461,8 +462,8 @@ bool Worker::expand(size_t f)
         if (data & CLOSED)
             continue;  // reached again more cheaply and already expanded
         int g = data_g(data);
-        store.key(id, packed_.data());
-        s_.packer_.unpack(packed_.data(), key_.data());
+        store.key(id, parent_.data());
+        s_.packer_.unpack(parent_.data(), key_.data());
         const uint8_t* key = key_.data();
         if (heuristic_) {
             // Queued by the weak estimate: with the assignment it may belong later. A
@@ -490,7 +491,7 @@ bool Worker::expand(size_t f)
                 generated++;
                 int g2 = g + m.charge;
                 uint8_t* ck = child_.data();
-                key_after_slot_move(l, key, s, m, ck);
+                int slot = key_after_slot_move(l, key, s, m, ck);
                 // A formed figure leaves nothing to estimate, so the figure is looked
                 // for only where the estimate is 0.
                 int h = heuristic_ ? heuristic_->estimate_after(base_, s, m.from, m.to, ck) : 0;
@@ -517,7 +518,7 @@ bool Worker::expand(size_t f)
                 int f2 = heuristic_ ? g2 + std::max(at_least_one(h), (int)f - g2) : g2;
                 if (beyond(f2))
                     continue;
-                s_.packer_.pack(ck, packed_.data());
+                s_.packer_.pack_after(parent_.data(), key, ck, s, slot, packed_.data());
                 size_t to = owners == 1 ? 0 : (size_t)s_.owner_of(packed_.data());
                 if (out[to].used + entry + KEY_SLACK > out[to].bytes.size()) {
                     // Another owner's batch goes as soon as it is full: batches that grew

@@ -112,7 +112,6 @@ Scramble::Scramble(int bits)
 // different times and the table's load stays near its mean instead of swinging.
 enum { FIRST_SLOTS = 1 << 10, GROW_TRIES = 4 };
 static uint64_t room_of(uint64_t slots) { return slots / 8 * 7; }
-static uint64_t low_mask(int bits) { return bits >= 64 ? ~0ull : (1ull << bits) - 1; }
 
 // How far slot i lies past slot home, around the end of a table of this many slots.
 static inline uint64_t past(uint64_t i, uint64_t home, uint64_t slots)
@@ -212,12 +211,12 @@ int StateStore::slot_bytes() const
     return big->slot_len;
 }
 
-uint64_t StateStore::number_at(const Segment& s, const uint8_t* table, uint64_t i,
-                               HomeWalk* walk) const
+inline uint64_t StateStore::number_at(const Segment& s, const uint8_t* table, uint64_t i,
+                                      HomeWalk* walk) const
 {
     const uint8_t* p = table + i * (uint64_t)s.slot_len;
     uint64_t v = key_word(p, s.value_len);
-    uint64_t far = v & low_mask(far_bits_);
+    uint64_t far = v & bit_mask(far_bits_);
     uint64_t home = i >= far ? i - far : i + s.slots - far;
     // The first number whose home this is, home * 2^place_bits / slots rounded up; the
     // slot's low bits tell which of the next. A walk that moves on by a home or a few
@@ -244,21 +243,32 @@ uint64_t StateStore::number_at(const Segment& s, const uint8_t* table, uint64_t 
     }
     uint64_t first = w->base + (w->rest != 0);
     uint64_t low = v >> far_bits_;
-    return first + ((low - first) & low_mask(s.low_bits));
+    return first + ((low - first) & bit_mask(s.low_bits));
 }
 
 int64_t StateStore::find_number(const Segment& s, uint64_t number) const
 {
+    // What the slot at each distance past the home must keep is one more than at the
+    // last, as the distance fills the low bits.
     const uint8_t* base = s.table.data();
-    const uint64_t most = low_mask(far_bits_), mask = low_mask(8 * s.value_len);
-    uint64_t i = home_of(number, s.slots);
-    for (uint64_t far = 0; far <= most; far++) {
-        const uint8_t* p = base + i * (uint64_t)s.slot_len;
-        if (!p[s.value_len])
+    const uint64_t stride = (uint64_t)s.slot_len, slots = s.slots;
+    const int vl = s.value_len;
+    const uint64_t mask = bit_mask(8 * vl);
+    uint64_t i = home_of(number, slots);
+    const uint8_t* p = base + i * stride;
+    const uint64_t first = kept(s, number, 0), last = first + bit_mask(far_bits_);
+    for (uint64_t want = first; want <= last; want++) {
+        uint64_t w;
+        memcpy(&w, p, 8);
+        if (!p[vl])
             return -1;
-        if ((key_word(p, 8) & mask) == kept(s, number, far))
+        if ((w & mask) == want)
             return (int64_t)i;
-        i = i + 1 == s.slots ? 0 : i + 1;
+        p += stride;
+        if (++i == slots) {
+            i = 0;
+            p = base;
+        }
     }
     return -1;  // never placed so far past its home
 }
@@ -323,12 +333,15 @@ int64_t StateStore::add(const uint8_t* key, uint64_t h, uint8_t data)
     uint8_t* base = s.table.data();
     const uint64_t stride = (uint64_t)s.slot_len;
     uint64_t i = home(h, s), far = 0;
-    while (base[i * stride + (uint64_t)s.value_len]) {
-        i = i + 1 == s.slots ? 0 : i + 1;
-        far++;
+    for (const uint8_t* d = base + i * stride + s.value_len; *d; far++) {
+        d += stride;
+        if (++i == s.slots) {
+            i = 0;
+            d = base + s.value_len;
+        }
     }
     if (partial_) {
-        if (far > low_mask(far_bits_)) {
+        if (far > bit_mask(far_bits_)) {
             s.room = s.count;  // too crowded here: the segment grows first
             return -1;
         }
@@ -396,7 +409,7 @@ bool StateStore::move_keys(Segment* old, Segment* s) const
         }
         if (partial_) {
             uint64_t far = past(i, at, slots);
-            if (far > low_mask(far_bits_)) {
+            if (far > bit_mask(far_bits_)) {
                 // The old slots read so far are given their keys back from the new ones.
                 for (uint64_t b = 0; b < k && keep; b++) {
                     uint64_t jb = start + b < old_slots ? start + b : start + b - old_slots;
@@ -417,7 +430,7 @@ bool StateStore::move_keys(Segment* old, Segment* s) const
         }
         if (keep) {
             uint32_t place = (uint32_t)i;
-            memcpy(p, &place, (size_t)keep);
+            copy_bytes(p, (const uint8_t*)&place, keep);
         }
     }
     return true;
@@ -464,9 +477,9 @@ uint32_t StateStore::moved_id(uint32_t old_id) const
     uint64_t j = old_id & ((1u << SEGMENT_SHIFT) - 1);
     const Segment& s = seg_[grown_];
     if (int keep = new_slot_bytes(old_, s.slots)) {
-        uint32_t at = 0;
-        memcpy(&at, old_.table.data() + j * (uint64_t)old_.slot_len, (size_t)keep);
-        return (uint32_t)grown_ << SEGMENT_SHIFT | at;
+        // The table has KEY_SLACK bytes past its last slot for this word.
+        uint64_t at = key_word(old_.table.data() + j * (uint64_t)old_.slot_len, keep);
+        return (uint32_t)grown_ << SEGMENT_SHIFT | (uint32_t)at;
     }
     int64_t i;
     if (partial_) {

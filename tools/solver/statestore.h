@@ -40,6 +40,9 @@ private:
 // bytes to spare after the key.
 enum { KEY_SLACK = 8 };
 
+// The low `bits` bits of a word set, from 0 to 64.
+inline uint64_t bit_mask(int bits) { return bits >= 64 ? ~0ull : (1ull << bits) - 1; }
+
 // The n <= 8 bytes at p as a word, the bytes past them 0; p has KEY_SLACK to spare.
 inline uint64_t key_word(const uint8_t* p, int n)
 {
