@@ -351,13 +351,13 @@ private:
     std::unique_ptr<Barrier> barrier_;
 };
 
-// Thirty-two segments in all, and four at least for each thread. Fewer and larger ones
+// Thirty-two segments in all, and eight at least for each thread. Fewer and larger ones
 // would get huge pages sooner, but the copy a growing segment needs beside it is a share
 // of the store, and many threads often grow at once, each with such a copy.
 static int segments_per_thread(size_t threads)
 {
     int n = StateStore::SEGMENTS;
-    while (n > 4 && (size_t)n * threads > StateStore::SEGMENTS)
+    while (n > 8 && (size_t)n * threads > StateStore::SEGMENTS)
         n /= 2;
     return n;
 }
