@@ -204,7 +204,9 @@ public:
     // thread holds a state at f and nothing is on its way, or the search must stop.
     void work_total(size_t f);
 
-    // States sent to one owner: packed key, charges, total (two bytes), one after another.
+    // States sent to one owner: packed key, charges, and the total less the charges (the
+    // estimate, at most 255: one lower is still a lower bound, and the owner's strong
+    // estimate puts the state back at its own total), one after another.
     // The owner works out the hash again: sent along, it would cost more memory than
     // time saved.
     struct Mail {
@@ -445,7 +447,7 @@ bool Worker::expand(size_t f)
 {
     const KeyLayout& l = s_.layout_;
     const int len = l.key_len, plen = s_.packed_len_;
-    const size_t entry = (size_t)plen + 3;
+    const size_t entry = (size_t)plen + 2;
     const size_t owners = s_.workers_.size();
     const int round = std::max(1, s_.options_.round);
     for (int done = 0; done < round && !s_.cut_.load(std::memory_order_relaxed);) {
@@ -534,8 +536,7 @@ bool Worker::expand(size_t f)
                 for (int i = 0; i < plen; i += 8)  // a word at a time, into the slack
                     memcpy(e + i, packed_.data() + i, 8);
                 e[plen] = (uint8_t)g2;
-                uint16_t f16 = (uint16_t)std::min(f2, 0xffff);
-                memcpy(e + plen + 1, &f16, 2);
+                e[plen + 1] = (uint8_t)std::min(f2 - g2, 255);
                 mail.used += entry;
             }
         }
@@ -547,7 +548,7 @@ bool Worker::expand(size_t f)
 void Worker::take(const Mail& mail)
 {
     const int plen = s_.packed_len_;
-    const size_t entry = (size_t)plen + 3;
+    const size_t entry = (size_t)plen + 2;
     uint64_t hashes[LOOKUP_AHEAD];
     {
         size_t n = mail.used / entry;
@@ -566,24 +567,23 @@ void Worker::take(const Mail& mail)
                 store.prefetch_slot(ahead);
             }
             int g = e[plen];
-            uint16_t f16;
-            memcpy(&f16, e + plen + 1, 2);
+            int f = g + e[plen + 1];
             int64_t found = store.find(e, h);
             if (found >= 0) {
                 uint8_t old = store.data((uint32_t)found);
                 if ((old & CLOSED) || data_g(old) <= g)
                     continue;
                 store.set_data((uint32_t)found, open_data(g));
-                open.push(f16, f16 - g, (uint32_t)found);
+                open.push(f, f - g, (uint32_t)found);
                 continue;
             }
             int64_t nid = insert(e, h, g);
             if (nid < 0) {
-                dropped = std::min(dropped, (int)f16);
-                s_.note_dropped(f16);
+                dropped = std::min(dropped, f);
+                s_.note_dropped(f);
                 continue;
             }
-            open.push(f16, f16 - g, (uint32_t)nid);
+            open.push(f, f - g, (uint32_t)nid);
         }
     }
 }
