@@ -191,17 +191,6 @@ void StateStore::shape(Segment* s, uint64_t slots) const
     s->inverse = 1.0 / (double)slots;
 }
 
-// a / n for a below 2^53, by a multiplication, put right by the rounding's unit or two.
-static inline uint64_t divide(uint64_t a, uint64_t n, double inverse)
-{
-    uint64_t q = (uint64_t)((double)a * inverse);
-    while (q * n > a)
-        q--;
-    while ((q + 1) * n <= a)
-        q++;
-    return q;
-}
-
 int StateStore::slot_bytes() const
 {
     const Segment* big = &seg_[0];
@@ -211,37 +200,27 @@ int StateStore::slot_bytes() const
     return big->slot_len;
 }
 
-inline uint64_t StateStore::number_at(const Segment& s, const uint8_t* table, uint64_t i,
-                                      HomeWalk* walk) const
+inline uint64_t StateStore::number_at(const Segment& s, const uint8_t* table, uint64_t i) const
 {
     const uint8_t* p = table + i * (uint64_t)s.slot_len;
     uint64_t v = key_word(p, s.value_len);
     uint64_t far = v & bit_mask(far_bits_);
     uint64_t home = i >= far ? i - far : i + s.slots - far;
     // The first number whose home this is, home * 2^place_bits / slots rounded up; the
-    // slot's low bits tell which of the next. A walk that moves on by a home or a few
-    // adds for each instead of dividing: with home * extra = q * slots + r, the first is
-    // home * per_home + q, plus one when r is not 0.
-    HomeWalk here;
-    HomeWalk* w = walk ? walk : &here;
-    if (w->home <= home && home - w->home <= 4) {
-        for (; w->home < home; w->home++) {
-            w->base += s.per_home;
-            w->rest += s.extra;
-            if (w->rest >= s.slots) {
-                w->rest -= s.slots;
-                w->base++;
-            }
-        }
-    } else {
-        // home * extra stays below 2^52, as segments have at most 2^26 slots.
-        uint64_t t = home * s.extra;
-        uint64_t q = divide(t, s.slots, s.inverse);
-        w->home = home;
-        w->base = home * s.per_home + q;
-        w->rest = t - q * s.slots;
-    }
-    uint64_t first = w->base + (w->rest != 0);
+    // slot's low bits tell which of the next. That is home * per_home + q, plus one when
+    // r is not 0, where home * extra = q * slots + r stays below 2^52 (segments have at
+    // most 2^26 slots): q comes from a multiplication by 1 / slots, which is off by one
+    // at most and is put right without a branch, as a growth reads keys in an order
+    // no branch predicts.
+    const int64_t slots = (int64_t)s.slots;
+    const uint64_t t = home * s.extra;
+    int64_t q = (int64_t)((double)t * s.inverse);
+    int64_t r = (int64_t)t - q * slots;
+    q -= r < 0;
+    r += r < 0 ? slots : 0;
+    q += r >= slots;
+    r -= r >= slots ? slots : 0;
+    uint64_t first = home * s.per_home + (uint64_t)q + (r != 0);
     uint64_t low = v >> far_bits_;
     return first + ((low - first) & bit_mask(s.low_bits));
 }
@@ -388,13 +367,12 @@ bool StateStore::move_keys(Segment* old, Segment* s) const
     while (from[start * stride + (uint64_t)dv])
         start++;  // never full: it grows at seven eighths
     uint64_t last = UINT64_MAX, last_home = 0;
-    HomeWalk walk;
     for (uint64_t k = 0; k < old_slots; k++) {
         uint64_t j = start + k < old_slots ? start + k : start + k - old_slots;
         uint8_t* p = from + j * stride;
         if (!p[dv])
             continue;
-        uint64_t number = partial_ ? number_at(*old, from, j, &walk) : state_hash(p, key_len_);
+        uint64_t number = partial_ ? number_at(*old, from, j) : state_hash(p, key_len_);
         uint64_t at = home_of(number, slots);
         uint64_t i = at;
         if (last != UINT64_MAX && at >= last_home && at <= last)
