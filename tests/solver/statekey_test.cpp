@@ -190,6 +190,55 @@ TEST_P(KeyPacking, KeysComeBackFromTheirFixedBytes)
     }
 }
 
+// A random walk of moves from the start, some crumbling a wall: each child packed from its
+// parent's packed key is what packing it afresh gives.
+TEST_P(KeyPacking, AMoveRepacksAsTheChildPackedAfresh)
+{
+    const PackCase& c = GetParam();
+    RulesBoard b = board_of(c);
+    KeyLayout l;
+    key_layout_init(&l, &b);
+    std::vector<uint8_t> key((size_t)l.key_len + KEY_SLACK, 0);
+    key_encode(l, &b, key.data());
+    std::vector<std::vector<bool>> reach = reach_of(c, l, b, key.data());
+    KeyPacker packer;
+    packer.init(l, reach);
+    const size_t plen = (size_t)packer.packed_len();
+    std::vector<uint8_t> packed(plen + KEY_SLACK), child(key.size()), after(plen + KEY_SLACK),
+        fresh(plen + KEY_SLACK);
+    packer.pack(key.data(), packed.data());
+    std::mt19937 rng(11);
+    for (int step = 0; step < 400; step++) {
+        int s = (int)(rng() % (unsigned)l.marbles);
+        size_t g = 0;
+        while (l.group_start[g + 1] <= s)
+            g++;
+        std::vector<int> free_cells;
+        for (int cell = 0; cell < RB_CELLS; cell++)
+            if (reach[g][(size_t)cell] &&
+                std::find(key.begin(), key.begin() + l.marbles, cell) == key.begin() + l.marbles)
+                free_cells.push_back(cell);
+        if (free_cells.empty())
+            continue;
+        MoveResult m = MoveResult();
+        m.from = key[(size_t)s];
+        m.to = free_cells[rng() % free_cells.size()];
+        if (!l.crumble_cell.empty() && rng() % 3 == 0) {
+            int wall = (int)(rng() % l.crumble_cell.size());
+            m.crumble_cell = l.crumble_cell[(size_t)wall];
+            m.crumble_hits = (int)(rng() % (l.wide_walls ? 0xffffu : 3u));
+            m.crumble = m.crumble_hits == 0 ? CRUMBLE_BROKEN : CRUMBLE_HIT;
+        }
+        int to = key_after_slot_move(l, key.data(), s, m, child.data());
+        ASSERT_EQ(child[(size_t)to], m.to);
+        packer.pack_after(packed.data(), key.data(), child.data(), s, to, after.data());
+        packer.pack(child.data(), fresh.data());
+        ASSERT_EQ(after, fresh) << "step " << step;
+        key = child;
+        packed = after;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, KeyPacking, ::testing::ValuesIn(pack_cases),
                          [](const ::testing::TestParamInfo<PackCase>& p) {
                              return std::string(p.param.name);

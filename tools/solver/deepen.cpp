@@ -265,6 +265,7 @@ private:
 struct Shared {
     const RulesBoard* start;
     KeyLayout layout;
+    std::unique_ptr<Heuristic> heuristic;  // each thread's copy shares its tables
     KeyPacker packer;  // the table's keys: a state in the fewest bytes
     std::unique_ptr<Table> table;
     int bound = 0;  // the pass's bound on the total
@@ -291,7 +292,7 @@ public:
     explicit Worker(Shared* s)
         : s_(*s),
           board_(*s->start),
-          heuristic_(*s->start, s->layout),
+          heuristic_(*s->heuristic),
           len_(s->layout.key_len),
           packed_len_(s->packer.packed_len()),
           keys_((size_t)(MAX_DEPTH + 1) * ((size_t)len_ + KEY_SLACK)),
@@ -302,7 +303,6 @@ public:
     {
     }
 
-    Heuristic& heuristic() { return heuristic_; }
 
     // The next pass's bound: the smallest total that went beyond this one's.
     int next() const { return next_; }
@@ -582,7 +582,9 @@ void deepen_board(const RulesBoard* board, const SolveOptions& options, int lowe
     Shared s;
     s.start = board;
     key_layout_init(&s.layout, board);
-    s.packer.init(s.layout, Heuristic(*board, s.layout).resting_cells(s.layout, *board));
+    s.heuristic.reset(new Heuristic(*board, s.layout));
+    s.heuristic->set_assignment(options.assignment);
+    s.packer.init(s.layout, s.heuristic->resting_cells(s.layout, *board));
     // No more entries than A* was allowed states.
     uint64_t entry = (uint64_t)Table::entry_bytes(s.packer.packed_len());
     uint64_t bytes = options.memory;
@@ -599,10 +601,8 @@ void deepen_board(const RulesBoard* board, const SolveOptions& options, int lowe
     }
     int threads = std::max(1, options.threads);
     std::vector<std::unique_ptr<Worker>> workers;
-    for (int i = 0; i < threads; i++) {
+    for (int i = 0; i < threads; i++)
         workers.emplace_back(new Worker(&s));
-        workers.back()->heuristic().set_assignment(options.assignment);
-    }
     s.bound = std::max(lower_bound, 1);
     Clock::time_point started = Clock::now();
     double last_line = 0;

@@ -35,7 +35,7 @@ struct Edge {
 };
 }  // namespace
 
-void Heuristic::build_distances(const RulesBoard& start)
+void Heuristic::build_distances(const RulesBoard& start, std::vector<uint8_t>* out)
 {
     // The relaxed board: no marbles, every crumbling wall broken.
     RulesBoard b = start;
@@ -81,7 +81,8 @@ void Heuristic::build_distances(const RulesBoard& start)
         }
     }
 
-    dist_.assign((size_t)RB_CELLS * RB_CELLS, FAR);
+    std::vector<uint8_t>& dist = *out;
+    dist.assign((size_t)RB_CELLS * RB_CELLS, FAR);
     std::vector<int> d(NODES);
     std::deque<int> queue;
     for (int x = 0; x < b.w; x++) {
@@ -108,7 +109,7 @@ void Heuristic::build_distances(const RulesBoard& start)
             // each other than they were.
             for (int cell = 0; cell < RB_CELLS; cell++)
                 if (d[rest_node(cell)] < INF)
-                    dist_[(size_t)target * RB_CELLS + cell] =
+                    dist[(size_t)target * RB_CELLS + cell] =
                         (uint8_t)std::min(d[rest_node(cell)], FAR - 1);
         }
     }
@@ -145,7 +146,10 @@ std::vector<std::vector<bool>> Heuristic::resting_cells(const KeyLayout& layout,
 
 Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
 {
-    build_distances(start);
+    std::shared_ptr<Tables> t = std::make_shared<Tables>();
+    tables_ = t;
+    build_distances(start, &t->dist);
+    dist_ = t->dist.data();
 
     // The colours the figure asks for, and how many places each.
     int wanted[256] = {0};
@@ -226,7 +230,8 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
     stride_ = (placement_at_.size() + 15) / 16 * 16;
     group_place_.assign(groups, {});
     if (competing_) {
-        place_cost_.assign((size_t)start.fig_places * RB_CELLS * stride_, (int16_t)FAR_TERM);
+        t->place_cost.assign((size_t)start.fig_places * RB_CELLS * stride_, (int16_t)FAR_TERM);
+        place_cost_ = t->place_cost.data();
         for (int k = 0; k < start.fig_places; k++) {
             size_t g = 0;
             for (int c = 0; c < (uint8_t)start.fig_colour[k]; c++)
@@ -235,17 +240,18 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
             for (size_t p = 0; p < placement_at_.size(); p++) {
                 const uint8_t* d = &dist_[(size_t)(placement_at_[p] + start.fig_delta[k]) * RB_CELLS];
                 for (int cell = 0; cell < RB_CELLS; cell++)
-                    place_cost_[((size_t)k * RB_CELLS + cell) * stride_ + p] =
+                    t->place_cost[((size_t)k * RB_CELLS + cell) * stride_ + p] =
                         (int16_t)(d[cell] == FAR ? (int)FAR_TERM : std::min((int)d[cell], (int)TERM_CAP));
             }
         }
     }
-    cost_.assign(groups * RB_CELLS * stride_, (int16_t)FAR_TERM);
+    t->cost.assign(groups * RB_CELLS * stride_, (int16_t)FAR_TERM);
+    cost_ = t->cost.data();
     for (size_t p = 0; p < kept.size(); p++)
         for (size_t g = 0; g < groups; g++)
             for (int cell = 0; cell < RB_CELLS; cell++) {
                 int v = kept[p][g * RB_CELLS + cell];
-                cost_[(g * RB_CELLS + cell) * stride_ + p] =
+                t->cost[(g * RB_CELLS + cell) * stride_ + p] =
                     (int16_t)(v == FAR ? (int)FAR_TERM : std::min(v, (int)TERM_CAP));
             }
     scratch_.resize(stride_);

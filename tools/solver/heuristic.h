@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <vector>
 
 #include "game/rules.h"
@@ -84,7 +85,7 @@ private:
     // estimate_after's 16-bit sums: in reach below DEAD, out of reach cut at SUM_CAP.
     enum : int32_t { DEAD = TERM_CAP * FIG_MAX * FIG_MAX + 1, SUM_CAP = DEAD + TERM_CAP };
 
-    void build_distances(const RulesBoard& start);
+    void build_distances(const RulesBoard& start, std::vector<uint8_t>* out);
     // The cheapest assignment of colour g's marbles in key to its places in placement p;
     // FAR_TERM or more when some place is out of reach.
     int32_t assignment(size_t g, size_t p, const uint8_t* key) const;
@@ -113,7 +114,14 @@ private:
                 std::vector<std::vector<uint32_t>>* parts = nullptr, Base* base = nullptr) const;
     int smallest(const uint32_t* sum) const;
 
-    std::vector<uint8_t> dist_;      // [to * RB_CELLS + from], 255 out of reach
+    // The large tables, made once and shared by the copies each thread makes: read only,
+    // and on many threads they would add up to megabytes.
+    struct Tables {
+        std::vector<uint8_t> dist;
+        std::vector<int16_t> place_cost, cost;
+    };
+    std::shared_ptr<const Tables> tables_;
+    const uint8_t* dist_ = nullptr;  // [to * RB_CELLS + from], 255 out of reach
     std::vector<Group> groups_;      // colours the figure asks for
     std::vector<int> slot_group_;    // each key slot's group, or -1 (colour not asked for)
     std::vector<int> placement_at_;  // offset cell of each kept placement
@@ -123,11 +131,12 @@ private:
     bool competing_ = false;           // some colour has two places or more
     bool assign_ = false;              // work out assignments
     std::vector<std::vector<int>> group_place_;  // each colour's figure places
-    std::vector<int16_t> place_cost_;  // [(k * RB_CELLS + cell) * stride_ + p]: relaxed
-                                       // distance from cell to figure place k in p
+    const int16_t* place_cost_ = nullptr;  // [(k * RB_CELLS + cell) * stride_ + p]:
+                                           // relaxed distance from cell to figure place
+                                           // k in p
     mutable std::vector<uint32_t> tight_;  // strongest's filter
     size_t stride_ = 0;              // placements rounded up, padded with FAR_TERM
-    std::vector<int16_t> cost_;      // [(g * RB_CELLS + cell) * stride_ + p]: the relaxed
+    const int16_t* cost_ = nullptr;  // [(g * RB_CELLS + cell) * stride_ + p]: the relaxed
                                      // distance from cell to the nearest place of g's
                                      // colour in placement p; placements side by side, so
                                      // that one move's effect on all of them is a vector sum

@@ -204,7 +204,9 @@ public:
     // thread holds a state at f and nothing is on its way, or the search must stop.
     void work_total(size_t f);
 
-    // States sent to one owner: packed key, charges, total (two bytes), one after another.
+    // States sent to one owner: packed key, charges, and the total less the charges (the
+    // estimate, at most 255: one lower is still a lower bound, and the owner's strong
+    // estimate puts the state back at its own total), one after another.
     // The owner works out the hash again: sent along, it would cost more memory than
     // time saved.
     struct Mail {
@@ -268,7 +270,7 @@ private:
     RulesBoard board_;
     std::unique_ptr<Heuristic> heuristic_;
     Heuristic::Base base_;
-    std::vector<uint8_t> key_, cur_, child_, packed_;
+    std::vector<uint8_t> key_, cur_, child_, packed_, parent_;  // parent_: key_ packed
     bool board_set_ = false;
     std::vector<Mail> taken_, spare_;  // batches being taken in, and emptied ones for reuse
     size_t taken_bytes_ = 0;
@@ -351,13 +353,13 @@ private:
     std::unique_ptr<Barrier> barrier_;
 };
 
-// Thirty-two segments in all, and four at least for each thread. Fewer and larger ones
+// Thirty-two segments in all, and eight at least for each thread. Fewer and larger ones
 // would get huge pages sooner, but the copy a growing segment needs beside it is a share
 // of the store, and many threads often grow at once, each with such a copy.
 static int segments_per_thread(size_t threads)
 {
     int n = StateStore::SEGMENTS;
-    while (n > 4 && (size_t)n * threads > StateStore::SEGMENTS)
+    while (n > 8 && (size_t)n * threads > StateStore::SEGMENTS)
         n /= 2;
     return n;
 }
@@ -384,6 +386,7 @@ void Worker::settle()
     cur_.assign(key, 0);
     child_.assign(key, 0);
     packed_.assign((size_t)s_.packed_len_ + KEY_SLACK, 0);
+    parent_.assign((size_t)s_.packed_len_ + KEY_SLACK, 0);
     if (s_.heuristic_)
         heuristic_.reset(new Heuristic(*s_.heuristic_));
 }
@@ -444,7 +447,7 @@ bool Worker::expand(size_t f)
 {
     const KeyLayout& l = s_.layout_;
     const int len = l.key_len, plen = s_.packed_len_;
-    const size_t entry = (size_t)plen + 3;
+    const size_t entry = (size_t)plen + 2;
     const size_t owners = s_.workers_.size();
     const int round = std::max(1, s_.options_.round);
     for (int done = 0; done < round && !s_.cut_.load(std::memory_order_relaxed);) {
@@ -461,8 +464,8 @@ bool Worker::expand(size_t f)
         if (data & CLOSED)
             continue;  // reached again more cheaply and already expanded
         int g = data_g(data);
-        store.key(id, packed_.data());
-        s_.packer_.unpack(packed_.data(), key_.data());
+        store.key(id, parent_.data());
+        s_.packer_.unpack(parent_.data(), key_.data());
         const uint8_t* key = key_.data();
         if (heuristic_) {
             // Queued by the weak estimate: with the assignment it may belong later. A
@@ -490,7 +493,7 @@ bool Worker::expand(size_t f)
                 generated++;
                 int g2 = g + m.charge;
                 uint8_t* ck = child_.data();
-                key_after_slot_move(l, key, s, m, ck);
+                int slot = key_after_slot_move(l, key, s, m, ck);
                 // A formed figure leaves nothing to estimate, so the figure is looked
                 // for only where the estimate is 0.
                 int h = heuristic_ ? heuristic_->estimate_after(base_, s, m.from, m.to, ck) : 0;
@@ -517,7 +520,7 @@ bool Worker::expand(size_t f)
                 int f2 = heuristic_ ? g2 + std::max(at_least_one(h), (int)f - g2) : g2;
                 if (beyond(f2))
                     continue;
-                s_.packer_.pack(ck, packed_.data());
+                s_.packer_.pack_after(parent_.data(), key, ck, s, slot, packed_.data());
                 size_t to = owners == 1 ? 0 : (size_t)s_.owner_of(packed_.data());
                 if (out[to].used + entry + KEY_SLACK > out[to].bytes.size()) {
                     // Another owner's batch goes as soon as it is full: batches that grew
@@ -533,8 +536,7 @@ bool Worker::expand(size_t f)
                 for (int i = 0; i < plen; i += 8)  // a word at a time, into the slack
                     memcpy(e + i, packed_.data() + i, 8);
                 e[plen] = (uint8_t)g2;
-                uint16_t f16 = (uint16_t)std::min(f2, 0xffff);
-                memcpy(e + plen + 1, &f16, 2);
+                e[plen + 1] = (uint8_t)std::min(f2 - g2, 255);
                 mail.used += entry;
             }
         }
@@ -546,7 +548,7 @@ bool Worker::expand(size_t f)
 void Worker::take(const Mail& mail)
 {
     const int plen = s_.packed_len_;
-    const size_t entry = (size_t)plen + 3;
+    const size_t entry = (size_t)plen + 2;
     uint64_t hashes[LOOKUP_AHEAD];
     {
         size_t n = mail.used / entry;
@@ -565,24 +567,23 @@ void Worker::take(const Mail& mail)
                 store.prefetch_slot(ahead);
             }
             int g = e[plen];
-            uint16_t f16;
-            memcpy(&f16, e + plen + 1, 2);
+            int f = g + e[plen + 1];
             int64_t found = store.find(e, h);
             if (found >= 0) {
                 uint8_t old = store.data((uint32_t)found);
                 if ((old & CLOSED) || data_g(old) <= g)
                     continue;
                 store.set_data((uint32_t)found, open_data(g));
-                open.push(f16, f16 - g, (uint32_t)found);
+                open.push(f, f - g, (uint32_t)found);
                 continue;
             }
             int64_t nid = insert(e, h, g);
             if (nid < 0) {
-                dropped = std::min(dropped, (int)f16);
-                s_.note_dropped(f16);
+                dropped = std::min(dropped, f);
+                s_.note_dropped(f);
                 continue;
             }
-            open.push(f16, f16 - g, (uint32_t)nid);
+            open.push(f, f - g, (uint32_t)nid);
         }
     }
 }

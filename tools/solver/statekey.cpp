@@ -103,8 +103,9 @@ void key_apply(const KeyLayout& l, const uint8_t* old_key, const uint8_t* key,
     }
 }
 
-// Moves the marble in slot s to cell and keeps its colour's slots sorted.
-static void move_slot(const KeyLayout& l, uint8_t* key, int s, int cell)
+// Moves the marble in slot s to cell and keeps its colour's slots sorted; returns the
+// slot it ends in.
+static int move_slot(const KeyLayout& l, uint8_t* key, int s, int cell)
 {
     int colour = l.slot_colour[s];
     key[s] = (uint8_t)cell;
@@ -116,6 +117,7 @@ static void move_slot(const KeyLayout& l, uint8_t* key, int s, int cell)
         std::swap(key[s + 1], key[s]);
         s++;
     }
+    return s;
 }
 
 static int slot_of(const KeyLayout& l, const uint8_t* key, int cell)
@@ -126,16 +128,17 @@ static int slot_of(const KeyLayout& l, const uint8_t* key, int cell)
     return -1;
 }
 
-void key_after_slot_move(const KeyLayout& l, const uint8_t* key, int s, const MoveResult& r,
-                         uint8_t* out)
+int key_after_slot_move(const KeyLayout& l, const uint8_t* key, int s, const MoveResult& r,
+                        uint8_t* out)
 {
     for (int i = 0; i < l.key_len; i += 8)
         memcpy(out + i, key + i, 8);
-    move_slot(l, out, s, r.to);
+    int to = move_slot(l, out, s, r.to);
     if (r.crumble != CRUMBLE_NONE && l.crumble_index[r.crumble_cell] != NO_WALL) {
         int value = r.crumble == CRUMBLE_BROKEN ? WALL_BROKEN : r.crumble_hits;
         key_set_wall(l, out, l.crumble_index[r.crumble_cell], value);
     }
+    return to;
 }
 
 void key_after_move(const KeyLayout& l, const uint8_t* key, const MoveResult& r, uint8_t* out)
@@ -168,7 +171,6 @@ void key_before_move(const KeyLayout& l, const uint8_t* key, int from, int to, i
 // The two lowest places come from one table where it is small enough to stay cached.
 enum { PAIR_MAX = 4096 };
 
-static inline uint64_t low_mask(int bits) { return bits >= 64 ? ~0ull : (1ull << bits) - 1; }
 
 void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& reach)
 {
@@ -178,6 +180,10 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
     packed_len_ = l.key_len;
     packed_bits_ = 8 * l.key_len;
     groups_.clear();
+    slot_group_.assign((size_t)l.marbles, 0);
+    for (size_t g = 0; g + 1 < l.group_start.size(); g++)
+        for (int s = l.group_start[g]; s < l.group_start[g + 1]; s++)
+            slot_group_[(size_t)s] = (int)g;
     int bits = 0;
     bool all_narrow = true;
     const Wide top = ~(Wide)0;
@@ -354,7 +360,7 @@ void KeyPacker::unpack(const uint8_t* packed, uint8_t* key) const
             memcpy(key + l.marbles, &w, 8);
         }
         for (const Group& g : groups_) {
-            uint64_t r = g.width ? (v >> g.shift) & low_mask(g.width) : 0;
+            uint64_t r = g.width ? (v >> g.shift) & bit_mask(g.width) : 0;
             places_of(r, g.count, (int)g.cell.size(), g.column.data(), g.cell.data(),
                       g.pair.empty() ? nullptr : g.pair.data(), key + g.first);
         }

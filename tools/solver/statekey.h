@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/rules.h"
+#include "statestore.h"  // KEY_SLACK, key_word
 
 // The layout of the keys of one level.
 struct KeyLayout {
@@ -42,9 +43,10 @@ void key_apply(const KeyLayout& layout, const uint8_t* old_key, const uint8_t* k
 void key_after_move(const KeyLayout& layout, const uint8_t* key, const MoveResult& result,
                     uint8_t* out);
 
-// The same when the moved marble's slot in key is known.
-void key_after_slot_move(const KeyLayout& layout, const uint8_t* key, int slot,
-                         const MoveResult& result, uint8_t* out);
+// The same when the moved marble's slot in key is known; returns the slot it ends in,
+// among its colour's sorted cells.
+int key_after_slot_move(const KeyLayout& layout, const uint8_t* key, int slot,
+                        const MoveResult& result, uint8_t* out);
 
 // The key before a move, from the key after it: the marble resting on `to` goes back to
 // `from`, and the wall beyond `to` in last_dir gets its hit back when crumbled is set.
@@ -76,6 +78,11 @@ public:
     void pack(const uint8_t* key, uint8_t* out) const;
     // Back; packed and key have KEY_SLACK bytes to spare.
     void unpack(const uint8_t* packed, uint8_t* key) const;
+    // The stored key of child, made from key (stored as packed) by a move whose marble
+    // left slot `from` and ends in slot `to` (key_after_slot_move's): only the slots
+    // between them and the walls change, so only their share is worked out again.
+    void pack_after(const uint8_t* packed, const uint8_t* key, const uint8_t* child, int from,
+                    int to, uint8_t* out) const;
 
 private:
     typedef unsigned __int128 Wide;
@@ -102,4 +109,35 @@ private:
     int packed_bits_ = 0;
     int wall_shift_ = 0, wall_bits_ = 0;
     std::vector<Group> groups_;
+    std::vector<int> slot_group_;  // each marble slot's group
 };
+
+inline void KeyPacker::pack_after(const uint8_t* packed, const uint8_t* key, const uint8_t* child,
+                           int from, int to, uint8_t* out) const
+{
+    if (!narrow_ || plain_) {
+        pack(child, out);
+        return;
+    }
+    uint64_t v = key_word(packed, packed_len_);
+    const Group& g = groups_[(size_t)slot_group_[(size_t)from]];
+    if (g.width) {
+        // Each slot's share is n choose (its place + 1): the slots from `from` to `to`
+        // took new places or new cells, the others kept both.
+        const size_t rows = g.cell.size();
+        const uint64_t* column = g.column.data();
+        const uint8_t* number = g.number.data();
+        uint64_t r = v >> g.shift;
+        for (int s = std::min(from, to); s <= std::max(from, to); s++) {
+            const uint64_t* c = column + (size_t)(s - g.first + 1) * rows;
+            r += c[number[child[s]]] - c[number[key[s]]];
+        }
+        uint64_t field = bit_mask(g.width) << g.shift;
+        v = (v & ~field) | ((r << g.shift) & field);
+    }
+    if (wall_bits_)
+        v = (v & bit_mask(wall_shift_)) |
+            key_word(child + layout_->marbles, layout_->wall_bytes) << wall_shift_;
+    memcpy(out, &v, 8);
+    memset(out + packed_len_, 0, KEY_SLACK);
+}

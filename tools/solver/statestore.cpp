@@ -112,7 +112,6 @@ Scramble::Scramble(int bits)
 // different times and the table's load stays near its mean instead of swinging.
 enum { FIRST_SLOTS = 1 << 10, GROW_TRIES = 4 };
 static uint64_t room_of(uint64_t slots) { return slots / 8 * 7; }
-static uint64_t low_mask(int bits) { return bits >= 64 ? ~0ull : (1ull << bits) - 1; }
 
 // How far slot i lies past slot home, around the end of a table of this many slots.
 static inline uint64_t past(uint64_t i, uint64_t home, uint64_t slots)
@@ -192,17 +191,6 @@ void StateStore::shape(Segment* s, uint64_t slots) const
     s->inverse = 1.0 / (double)slots;
 }
 
-// a / n for a below 2^53, by a multiplication, put right by the rounding's unit or two.
-static inline uint64_t divide(uint64_t a, uint64_t n, double inverse)
-{
-    uint64_t q = (uint64_t)((double)a * inverse);
-    while (q * n > a)
-        q--;
-    while ((q + 1) * n <= a)
-        q++;
-    return q;
-}
-
 int StateStore::slot_bytes() const
 {
     const Segment* big = &seg_[0];
@@ -212,53 +200,54 @@ int StateStore::slot_bytes() const
     return big->slot_len;
 }
 
-uint64_t StateStore::number_at(const Segment& s, const uint8_t* table, uint64_t i,
-                               HomeWalk* walk) const
+inline uint64_t StateStore::number_at(const Segment& s, const uint8_t* table, uint64_t i) const
 {
     const uint8_t* p = table + i * (uint64_t)s.slot_len;
     uint64_t v = key_word(p, s.value_len);
-    uint64_t far = v & low_mask(far_bits_);
+    uint64_t far = v & bit_mask(far_bits_);
     uint64_t home = i >= far ? i - far : i + s.slots - far;
     // The first number whose home this is, home * 2^place_bits / slots rounded up; the
-    // slot's low bits tell which of the next. A walk that moves on by a home or a few
-    // adds for each instead of dividing: with home * extra = q * slots + r, the first is
-    // home * per_home + q, plus one when r is not 0.
-    HomeWalk here;
-    HomeWalk* w = walk ? walk : &here;
-    if (w->home <= home && home - w->home <= 4) {
-        for (; w->home < home; w->home++) {
-            w->base += s.per_home;
-            w->rest += s.extra;
-            if (w->rest >= s.slots) {
-                w->rest -= s.slots;
-                w->base++;
-            }
-        }
-    } else {
-        // home * extra stays below 2^52, as segments have at most 2^26 slots.
-        uint64_t t = home * s.extra;
-        uint64_t q = divide(t, s.slots, s.inverse);
-        w->home = home;
-        w->base = home * s.per_home + q;
-        w->rest = t - q * s.slots;
-    }
-    uint64_t first = w->base + (w->rest != 0);
+    // slot's low bits tell which of the next. That is home * per_home + q, plus one when
+    // r is not 0, where home * extra = q * slots + r stays below 2^52 (segments have at
+    // most 2^26 slots): q comes from a multiplication by 1 / slots, which is off by one
+    // at most and is put right without a branch, as a growth reads keys in an order
+    // no branch predicts.
+    const int64_t slots = (int64_t)s.slots;
+    const uint64_t t = home * s.extra;
+    int64_t q = (int64_t)((double)t * s.inverse);
+    int64_t r = (int64_t)t - q * slots;
+    q -= r < 0;
+    r += r < 0 ? slots : 0;
+    q += r >= slots;
+    r -= r >= slots ? slots : 0;
+    uint64_t first = home * s.per_home + (uint64_t)q + (r != 0);
     uint64_t low = v >> far_bits_;
-    return first + ((low - first) & low_mask(s.low_bits));
+    return first + ((low - first) & bit_mask(s.low_bits));
 }
 
 int64_t StateStore::find_number(const Segment& s, uint64_t number) const
 {
+    // What the slot at each distance past the home must keep is one more than at the
+    // last, as the distance fills the low bits.
     const uint8_t* base = s.table.data();
-    const uint64_t most = low_mask(far_bits_), mask = low_mask(8 * s.value_len);
-    uint64_t i = home_of(number, s.slots);
-    for (uint64_t far = 0; far <= most; far++) {
-        const uint8_t* p = base + i * (uint64_t)s.slot_len;
-        if (!p[s.value_len])
+    const uint64_t stride = (uint64_t)s.slot_len, slots = s.slots;
+    const int vl = s.value_len;
+    const uint64_t mask = bit_mask(8 * vl);
+    uint64_t i = home_of(number, slots);
+    const uint8_t* p = base + i * stride;
+    const uint64_t first = kept(s, number, 0), last = first + bit_mask(far_bits_);
+    for (uint64_t want = first; want <= last; want++) {
+        uint64_t w;
+        memcpy(&w, p, 8);
+        if (!p[vl])
             return -1;
-        if ((key_word(p, 8) & mask) == kept(s, number, far))
+        if ((w & mask) == want)
             return (int64_t)i;
-        i = i + 1 == s.slots ? 0 : i + 1;
+        p += stride;
+        if (++i == slots) {
+            i = 0;
+            p = base;
+        }
     }
     return -1;  // never placed so far past its home
 }
@@ -323,12 +312,15 @@ int64_t StateStore::add(const uint8_t* key, uint64_t h, uint8_t data)
     uint8_t* base = s.table.data();
     const uint64_t stride = (uint64_t)s.slot_len;
     uint64_t i = home(h, s), far = 0;
-    while (base[i * stride + (uint64_t)s.value_len]) {
-        i = i + 1 == s.slots ? 0 : i + 1;
-        far++;
+    for (const uint8_t* d = base + i * stride + s.value_len; *d; far++) {
+        d += stride;
+        if (++i == s.slots) {
+            i = 0;
+            d = base + s.value_len;
+        }
     }
     if (partial_) {
-        if (far > low_mask(far_bits_)) {
+        if (far > bit_mask(far_bits_)) {
             s.room = s.count;  // too crowded here: the segment grows first
             return -1;
         }
@@ -375,13 +367,12 @@ bool StateStore::move_keys(Segment* old, Segment* s) const
     while (from[start * stride + (uint64_t)dv])
         start++;  // never full: it grows at seven eighths
     uint64_t last = UINT64_MAX, last_home = 0;
-    HomeWalk walk;
     for (uint64_t k = 0; k < old_slots; k++) {
         uint64_t j = start + k < old_slots ? start + k : start + k - old_slots;
         uint8_t* p = from + j * stride;
         if (!p[dv])
             continue;
-        uint64_t number = partial_ ? number_at(*old, from, j, &walk) : state_hash(p, key_len_);
+        uint64_t number = partial_ ? number_at(*old, from, j) : state_hash(p, key_len_);
         uint64_t at = home_of(number, slots);
         uint64_t i = at;
         if (last != UINT64_MAX && at >= last_home && at <= last)
@@ -396,7 +387,7 @@ bool StateStore::move_keys(Segment* old, Segment* s) const
         }
         if (partial_) {
             uint64_t far = past(i, at, slots);
-            if (far > low_mask(far_bits_)) {
+            if (far > bit_mask(far_bits_)) {
                 // The old slots read so far are given their keys back from the new ones.
                 for (uint64_t b = 0; b < k && keep; b++) {
                     uint64_t jb = start + b < old_slots ? start + b : start + b - old_slots;
@@ -417,7 +408,7 @@ bool StateStore::move_keys(Segment* old, Segment* s) const
         }
         if (keep) {
             uint32_t place = (uint32_t)i;
-            memcpy(p, &place, (size_t)keep);
+            copy_bytes(p, (const uint8_t*)&place, keep);
         }
     }
     return true;
@@ -464,9 +455,9 @@ uint32_t StateStore::moved_id(uint32_t old_id) const
     uint64_t j = old_id & ((1u << SEGMENT_SHIFT) - 1);
     const Segment& s = seg_[grown_];
     if (int keep = new_slot_bytes(old_, s.slots)) {
-        uint32_t at = 0;
-        memcpy(&at, old_.table.data() + j * (uint64_t)old_.slot_len, (size_t)keep);
-        return (uint32_t)grown_ << SEGMENT_SHIFT | at;
+        // The table has KEY_SLACK bytes past its last slot for this word.
+        uint64_t at = key_word(old_.table.data() + j * (uint64_t)old_.slot_len, keep);
+        return (uint32_t)grown_ << SEGMENT_SHIFT | (uint32_t)at;
     }
     int64_t i;
     if (partial_) {

@@ -40,6 +40,9 @@ private:
 // bytes to spare after the key.
 enum { KEY_SLACK = 8 };
 
+// The low `bits` bits of a word set, from 0 to 64.
+inline uint64_t bit_mask(int bits) { return bits >= 64 ? ~0ull : (1ull << bits) - 1; }
+
 // The n <= 8 bytes at p as a word, the bytes past them 0; p has KEY_SLACK to spare.
 inline uint64_t key_word(const uint8_t* p, int n)
 {
@@ -220,14 +223,8 @@ private:
     {
         return (number & ((1ull << s.low_bits) - 1)) << far_bits_ | far;
     }
-    // Where a walk through a segment's homes has come to: a home, the first place number
-    // of that home less one if rest is not 0, and home * extra modulo the slots.
-    struct HomeWalk {
-        uint64_t home = UINT64_MAX, base = 0, rest = 0;
-    };
-    // The place number of the key kept in slot i of s; a walk is for slots read in turn.
-    uint64_t number_at(const Segment& s, const uint8_t* table, uint64_t i,
-                       HomeWalk* walk = nullptr) const;
+    // The place number of the key kept in slot i of s.
+    uint64_t number_at(const Segment& s, const uint8_t* table, uint64_t i) const;
     int64_t find_in(const Segment& s, const uint8_t* key, uint64_t hash) const;
     // The slot of s that keeps the key of this place number, or -1 (kept in part).
     int64_t find_number(const Segment& s, uint64_t number) const;
