@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 #include "statestore.h"  // KEY_SLACK
 
@@ -254,6 +255,76 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
     side_.resize(stride_);
 }
 
+// Lanes moved up by S: lane l takes lane l - S, the lowest S lanes come in empty.
+static constexpr int16_t lane_from(int l, int s) { return (int16_t)(l >= s ? l - s : 8); }
+template <int S>
+static V8 lanes_up(V8 v)
+{
+    return __builtin_shuffle(v, V8{}, V8{lane_from(0, S), lane_from(1, S), lane_from(2, S),
+                                         lane_from(3, S), lane_from(4, S), lane_from(5, S),
+                                         lane_from(6, S), lane_from(7, S)});
+}
+template <int J>
+static V8 lane_everywhere(V8 v)
+{
+    return __builtin_shuffle(v, V8{J, J, J, J, J, J, J, J});
+}
+// f(J) for J = 0 .. N-1, each J a constant.
+template <typename F, int... J>
+static void each_of(F f, std::integer_sequence<int, J...>)
+{
+    (f(std::integral_constant<int, J>()), ...);
+}
+template <int N, typename F>
+static void each_below(F f)
+{
+    each_of(f, std::make_integer_sequence<int, N>());
+}
+
+template <int K>
+int32_t Heuristic::fill_by_subsets(const uint8_t* const* row, const uint8_t* cell, int m)
+{
+    // Subset s of the places is lane s % 8 of vector s / 8: the places below 3 are
+    // lanes apart, the others whole vectors apart.
+    enum { W = K <= 3 ? 1 : 1 << (K - 3), LOW = K < 3 ? K : 3 };
+    // Not filled yet: above every fill, and two of it and a term still fit in 16 bits.
+    enum : int32_t { NONE = 1 << 13 };
+    static_assert(K >= 2 && K <= 6, "one to eight vectors");
+    static_assert(K * (int32_t)TERM_CAP < NEAR_FAR, "a fill in reach stays below NEAR_FAR");
+    static_assert(K * (NEAR_FAR + (int32_t)TERM_CAP) < NONE, "any fill stays below NONE");
+    static_assert(2 * NONE + NEAR_FAR + (int32_t)TERM_CAP <= INT16_MAX, "no overflow");
+    const V8 none = (int16_t)NONE - V8{}, cap = (int16_t)TERM_CAP - V8{};
+    const V8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    V8 best[W];
+    for (int w = 0; w < W; w++)
+        best[w] = none;
+    best[0][0] = 0;
+    // A low place can only be given to the lanes whose subset holds it.
+    V8 lacks[LOW];
+    each_below<LOW>([&](auto j) { lacks[j] = none & ((lane & (1 << j)) == 0); });
+    for (int i = 0; i < m; i++) {
+        // Each marble may fill one place of a subset, the rest filled before it; every
+        // subset at once, from the fills before this marble. Vectors go downwards, as
+        // each takes from those below it.
+        V8 d = V8{};
+        for (int j = 0; j < K; j++)
+            d[j] = row[j][cell[i]];
+        V8 term = min8(d, cap) | ((int16_t)NEAR_FAR & (d == (int16_t)FAR));
+        V8 to[K], low[LOW];
+        each_below<K>([&](auto j) { to[j] = lane_everywhere<j>(term); });
+        each_below<LOW>([&](auto j) { low[j] = to[j] + lacks[j]; });
+        for (int w = W - 1; w >= 0; w--) {
+            V8 was = best[w], now = was;
+            each_below<LOW>([&](auto j) { now = min8(now, lanes_up<1 << j>(was) + low[j]); });
+            for (int j = 3; j < K; j++)
+                if (w >> (j - 3) & 1)
+                    now = min8(now, best[w ^ (1 << (j - 3))] + to[j]);
+            best[w] = now;
+        }
+    }
+    return best[W - 1][(1 << LOW) - 1];
+}
+
 int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
 {
     enum { MOST = 64 };
@@ -271,47 +342,30 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
             best = std::min(best, cost(0, i));
         return best;
     }
-    if (k <= 3) {
-        // Some cheapest fill gives every place one of its k nearest marbles (the others
-        // take fewer than k of them): for the first places try those, and the last takes
-        // the nearest of its own that they left.
-        int at[3][3];
-        int32_t c[3][3];
-        for (int j = 0; j < k; j++) {
-            for (int r = 0; r < k; r++)
-                at[j][r] = -1, c[j][r] = 2 * FAR_TERM;
-            for (int i = 0; i < m; i++) {
-                int32_t v = cost(j, i);
-                int a = i;
-                for (int r = 0; r < k && a >= 0; r++)
-                    if (at[j][r] < 0 || v < c[j][r]) {
-                        std::swap(a, at[j][r]);
-                        std::swap(v, c[j][r]);
-                    }
-            }
-        }
-        int32_t best = 3 * FAR_TERM;
-        if (k == 2) {
-            for (int ra = 0; ra < 2; ra++) {
-                int rb = at[1][0] == at[0][ra] ? 1 : 0;
-                best = std::min(best, c[0][ra] + c[1][rb]);
-            }
-            return best;
-        }
-        for (int ra = 0; ra < 3; ra++)
-            for (int rb = 0; rb < 3; rb++) {
-                int a = at[0][ra], b = at[1][rb];
-                if (b == a)
-                    continue;
-                int r = 0;
-                while (at[2][r] == a || at[2][r] == b)
-                    r++;
-                best = std::min(best, c[0][ra] + c[1][rb] + c[2][r]);
-            }
-        return best;
-    }
-    if (m >= MOST)
+    if (k > 3 && m >= MOST)
         return 0;  // never on a real map; 0 is still a lower bound
+    if (k <= 6) {
+        const uint8_t* row[6] = {};
+        for (int j = 0; j < k; j++)
+            row[j] = &dist_[(size_t)place[j] * RB_CELLS];
+        static int32_t (*const by_places[])(const uint8_t* const*, const uint8_t*, int) = {
+            fill_by_subsets<2>, fill_by_subsets<3>, fill_by_subsets<4>, fill_by_subsets<5>,
+            fill_by_subsets<6>};
+        int32_t fill = by_places[k - 2](row, cell, m);
+        if (fill < NEAR_FAR)
+            return fill;
+        // Out of reach, which is rare: the same in 32 bits, for the sum of its FAR_TERMs.
+        int32_t least[64];
+        const int all = (1 << k) - 1;
+        std::fill(least, least + all + 1, INT32_MAX / 4);
+        least[0] = 0;
+        for (int i = 0; i < m; i++)
+            for (int s = all; s > 0; s--)
+                for (int j = 0; j < k; j++)
+                    if (s >> j & 1)
+                        least[s] = std::min(least[s], least[s ^ (1 << j)] + cost(j, i));
+        return least[all];
+    }
     // The Hungarian method with potentials, places as rows and marbles as columns
     // (k <= m): exact, and k^2 m steps on a few marbles.
     int32_t u[MOST + 1] = {0}, v[MOST + 1] = {0}, minv[MOST + 1];
