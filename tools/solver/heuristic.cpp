@@ -252,7 +252,10 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
     scratch_.resize(stride_);
     part_.resize(stride_);
     tight_.resize(stride_);
-    side_.resize(stride_);
+    size_t most_marbles = 0;
+    for (const Group& g : groups_)
+        most_marbles = std::max(most_marbles, (size_t)g.count);
+    marble_row_.resize(most_marbles);
 }
 
 // Lanes moved up by S: lane l takes lane l - S, the lowest S lanes come in empty.
@@ -413,6 +416,38 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
     return -v[0];
 }
 
+// Four 32-bit terms side by side, for strongest's filter.
+typedef int32_t V4 __attribute__((vector_size(16)));
+typedef int16_t V4h __attribute__((vector_size(8)));
+static V4 load4(const uint32_t* p)
+{
+    V4 v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+static void store4(uint32_t* p, V4 v) { memcpy(p, &v, sizeof v); }
+static V4 min4(V4 a, V4 b) { return a < b ? a : b; }
+static V4 max4(V4 a, V4 b) { return a < b ? b : a; }
+// Lanes 4q to 4q + 3 of v, widened.
+template <int Q>
+static V4 quarter(V8 v)
+{
+    return __builtin_convertvector(
+        __builtin_shufflevector(v, v, 4 * Q, 4 * Q + 1, 4 * Q + 2, 4 * Q + 3), V4);
+}
+// Every lane the smallest of v's, or whether any lane of v is set.
+static V4 least4(V4 v)
+{
+    v = min4(v, __builtin_shuffle(v, V4{2, 3, 0, 1}));
+    return min4(v, __builtin_shuffle(v, V4{1, 0, 3, 2}));
+}
+static bool any4(V4 v)
+{
+    v |= __builtin_shuffle(v, V4{2, 3, 0, 1});
+    v |= __builtin_shuffle(v, V4{1, 0, 3, 2});
+    return v[0] != 0;
+}
+
 int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
                          const std::vector<std::vector<uint32_t>>* parts, int enough) const
 {
@@ -427,7 +462,8 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
     };
     // A tighter filter first, every placement at once: per colour, the larger of the
     // marbles' nearest places and the places' nearest marbles. The assignment is no
-    // smaller than either.
+    // smaller than either. Its sums stay far below 2^31, so that they compare as signed
+    // 32 bits (which is what plain SSE2 compares).
     uint32_t* tight = tight_.data();
     std::fill(tight, tight + stride_, 0u);
     for (size_t g = 0; g < groups_.size(); g++) {
@@ -444,44 +480,76 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
                 tight[p] += mine[p];
             continue;
         }
-        // 16 placements at a time, so that each place's nearest marble stays in
-        // registers while the marbles go by. Out of reach counts half FAR_TERM, and the
-        // sum stops at FAR_TERM, so that 16 bits hold it (both still lower bounds).
+        // 16 placements at a time (8 for the last few), so that each place's nearest
+        // marble stays in registers while the marbles go by. Out of reach counts half
+        // FAR_TERM, and the sum stops at FAR_TERM, so that 16 bits hold it (both still
+        // lower bounds).
         const V8 far = (int16_t)FAR_TERM - V8{}, half = (int16_t)(FAR_TERM / 2) - V8{};
         const int* place = group_place_[g].data();
         const size_t places = group_place_[g].size();
-        int16_t* side = side_.data();
-        for (size_t b = 0; b < stride_; b += 16) {
-            V8 total0 = V8{}, total1 = V8{};
+        size_t* at = marble_row_.data();
+        for (int t = 0; t < gr.count; t++)
+            at[t] = (size_t)key[gr.first + t] * stride_;
+        auto block = [&](size_t b, auto chains) {
+            constexpr int C = chains;
+            V8 total[C];
+            for (int c = 0; c < C; c++)
+                total[c] = V8{};
             for (size_t j = 0; j < places; j++) {
                 const int16_t* row = &place_cost_[(size_t)place[j] * RB_CELLS * stride_ + b];
-                V8 near0 = far, near1 = far;
-                for (int s = gr.first; s < gr.first + gr.count; s++) {
-                    const int16_t* c = row + (size_t)key[s] * stride_;
-                    near0 = min8(near0, load8(c));
-                    near1 = min8(near1, load8(c + 8));
+                V8 near[C];
+                for (int c = 0; c < C; c++)
+                    near[c] = far;
+                for (int t = 0; t < gr.count; t++) {
+                    const int16_t* cost = row + at[t];
+                    for (int c = 0; c < C; c++)
+                        near[c] = min8(near[c], load8(cost + 8 * c));
                 }
-                total0 = min8(total0 + min8(near0, half), far);
-                total1 = min8(total1 + min8(near1, half), far);
+                for (int c = 0; c < C; c++)
+                    total[c] = min8(total[c] + min8(near[c], half), far);
             }
-            store8(side + b, total0);
-            store8(side + b + 8, total1);
+            for (int c = 0; c < C; c++) {
+                const V4 side[2] = {quarter<0>(total[c]), quarter<1>(total[c])};
+                for (size_t q = 0; q < 2; q++) {
+                    size_t p = b + 8 * (size_t)c + 4 * q;
+                    store4(tight + p, load4(tight + p) + max4(load4(mine + p), side[q]));
+                }
+            }
+        };
+        for (size_t b = 0; b < n; b += 16) {
+            if (b + 8 < n)
+                block(b, std::integral_constant<int, 2>());
+            else
+                block(b, std::integral_constant<int, 1>());
         }
-        for (size_t p = 0; p < stride_; p++)
-            tight[p] += std::max(mine[p], (uint32_t)side[p]);
     }
     // The placement with the smallest filter first: its assignment is usually the best,
-    // and every placement whose filter is no smaller is passed over.
-    size_t first = 0;
-    for (size_t p = 1; p < n; p++)
-        if (tight[p] < tight[first])
-            first = p;
-    if (tight[first] >= FAR_TERM)
+    // and every placement whose filter is no smaller is passed over. The padding (its
+    // filter left half done) comes last of all.
+    for (size_t p = n; p < stride_; p++)
+        tight[p] = INT32_MAX;
+    V4 least = INT32_MAX - V4{};
+    for (size_t p = 0; p < stride_; p += 4)
+        least = min4(least, load4(tight + p));
+    least = least4(least);
+    if (least[0] >= (int32_t)FAR_TERM)
         return INF;
+    size_t first = 0;
+    while (!any4(load4(tight + first) == least))
+        first += 4;
+    while (tight[first] != (uint32_t)least[0])
+        first++;
     uint32_t best = exact_at(first, 2 * FAR_TERM * (uint32_t)groups_.size());
-    for (size_t p = 0; p < n && (int64_t)best > (int64_t)enough; p++)
-        if (tight[p] < best && p != first)
-            best = std::min(best, exact_at(p, best));
+    tight[first] = best;  // no longer below it
+    // The others in order, eight at a time past those whose filter is not below the best.
+    for (size_t b = 0; b < stride_ && (int64_t)best > (int64_t)enough; b += 8) {
+        const V4 below = (int32_t)best - V4{};
+        if (!any4((load4(tight + b) < below) | (load4(tight + b + 4) < below)))
+            continue;
+        for (size_t p = b; p < b + 8 && (int64_t)best > (int64_t)enough; p++)
+            if (tight[p] < best)
+                best = std::min(best, exact_at(p, best));
+    }
     return best >= FAR_TERM ? INF : (int)best;
 }
 

@@ -141,5 +141,6 @@ private:
                                      // that one move's effect on all of them is a vector sum
     mutable std::vector<uint32_t> scratch_;  // sums of a whole estimate
     mutable std::vector<uint32_t> part_;     // one colour's terms
-    mutable std::vector<int16_t> side_;      // strongest's places' nearest marbles
+    mutable std::vector<size_t> marble_row_;  // strongest's: where each marble's costs
+                                              // lie in a place's rows of place_cost_
 };
