@@ -294,8 +294,8 @@ int32_t Heuristic::fill_by_subsets(const uint8_t* const* row, const uint8_t* cel
     enum : int32_t { NONE = 1 << 13 };
     static_assert(K >= 2 && K <= 6, "one to eight vectors");
     static_assert(K * (int32_t)TERM_CAP < NEAR_FAR, "a fill in reach stays below NEAR_FAR");
-    static_assert(K * (NEAR_FAR + (int32_t)TERM_CAP) < NONE, "any fill stays below NONE");
-    static_assert(2 * NONE + NEAR_FAR + (int32_t)TERM_CAP <= INT16_MAX, "no overflow");
+    static_assert(K * NEAR_FAR < NONE, "any fill stays below NONE");
+    static_assert(2 * NONE + NEAR_FAR <= INT16_MAX, "no overflow");
     const V8 none = (int16_t)NONE - V8{}, cap = (int16_t)TERM_CAP - V8{};
     const V8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
     V8 best[W];
@@ -312,7 +312,7 @@ int32_t Heuristic::fill_by_subsets(const uint8_t* const* row, const uint8_t* cel
         V8 d = V8{};
         for (int j = 0; j < K; j++)
             d[j] = row[j][cell[i]];
-        V8 term = min8(d, cap) | ((int16_t)NEAR_FAR & (d == (int16_t)FAR));
+        V8 term = min8(d, cap) + ((int16_t)(NEAR_FAR - TERM_CAP) & (d == (int16_t)FAR));
         V8 to[K], low[LOW];
         each_below<K>([&](auto j) { to[j] = lane_everywhere<j>(term); });
         each_below<LOW>([&](auto j) { low[j] = to[j] + lacks[j]; });
@@ -325,7 +325,11 @@ int32_t Heuristic::fill_by_subsets(const uint8_t* const* row, const uint8_t* cel
             best[w] = now;
         }
     }
-    return best[W - 1][(1 << LOW) - 1];
+    // Out of reach counted NEAR_FAR instead of FAR_TERM: either is above every sum of
+    // terms in reach, so the cheapest fill is the same one, and how many of its terms
+    // are out of reach and what the others add up to come apart again.
+    const uint32_t fill = (uint32_t)best[W - 1][(1 << LOW) - 1];
+    return (int32_t)(fill / NEAR_FAR * FAR_TERM + fill % NEAR_FAR);
 }
 
 int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
@@ -354,20 +358,7 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
         static int32_t (*const by_places[])(const uint8_t* const*, const uint8_t*, int) = {
             fill_by_subsets<2>, fill_by_subsets<3>, fill_by_subsets<4>, fill_by_subsets<5>,
             fill_by_subsets<6>};
-        int32_t fill = by_places[k - 2](row, cell, m);
-        if (fill < NEAR_FAR)
-            return fill;
-        // Out of reach, which is rare: the same in 32 bits, for the sum of its FAR_TERMs.
-        int32_t least[64];
-        const int all = (1 << k) - 1;
-        std::fill(least, least + all + 1, INT32_MAX / 4);
-        least[0] = 0;
-        for (int i = 0; i < m; i++)
-            for (int s = all; s > 0; s--)
-                for (int j = 0; j < k; j++)
-                    if (s >> j & 1)
-                        least[s] = std::min(least[s], least[s ^ (1 << j)] + cost(j, i));
-        return least[all];
+        return by_places[k - 2](row, cell, m);
     }
     // The Hungarian method with potentials, places as rows and marbles as columns
     // (k <= m): exact, and k^2 m steps on a few marbles.
