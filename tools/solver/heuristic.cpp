@@ -447,8 +447,13 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
         return smallest(weak);
     auto exact_at = [&](size_t p, uint32_t best) {
         uint32_t total = 0;
-        for (size_t g = 0; g < groups_.size() && total < best; g++)
-            total += (uint32_t)assignment(g, p, key);
+        for (size_t g = 0; g < groups_.size() && total < best; g++) {
+            // A single place takes the nearest marble: add_up's share already.
+            if (groups_[g].places == 1 && parts && !(*parts)[g].empty())
+                total += (*parts)[g][p];
+            else
+                total += (uint32_t)assignment(g, p, key);
+        }
         return total;
     };
     // A tighter filter first, every placement at once: per colour, the larger of the
