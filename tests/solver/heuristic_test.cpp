@@ -246,11 +246,11 @@ TEST(Heuristic, AssignmentOfManyMarblesToAFewPlaces)
     EXPECT_GT(competing, 300);
 }
 
-// Two places of the figure always fall in a small room shut off from the rest, and the
-// marbles there are out of reach of every place outside it (and those outside of it).
-// With two marbles in there the estimate counts the others in reach only; with one every
-// place still has a marble in reach, but the two places in there cannot both be filled,
-// so no placement can be.
+// Two places of the figure always fall in a small room walled off from the rest, so that
+// some marbles are out of reach of some places whatever the placement. With two marbles
+// in there the figure can be filled all the same; with one every place still has a
+// marble in reach, but the two places in there cannot both be filled, so no placement
+// can be.
 TEST(Heuristic, AssignmentWithMarblesShutAway)
 {
     static const char* const figs[] = {"00 00", "00 000", "00 0000"};

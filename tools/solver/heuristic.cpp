@@ -302,7 +302,8 @@ int32_t Heuristic::fill_by_subsets(const uint8_t* const* row, const uint8_t* cel
     for (int w = 0; w < W; w++)
         best[w] = none;
     best[0][0] = 0;
-    // A low place can only be given to the lanes whose subset holds it.
+    // A low place can only be given to the lanes whose subset holds it: the others get
+    // NONE on top, which never wins.
     V8 lacks[LOW];
     each_below<LOW>([&](auto j) { lacks[j] = none & ((lane & (1 << j)) == 0); });
     for (int i = 0; i < m; i++) {
