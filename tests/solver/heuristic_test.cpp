@@ -3,6 +3,7 @@
 #include "heuristic.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <algorithm>
 #include <random>
@@ -210,15 +211,17 @@ TEST(Heuristic, AssignmentIsTheCheapestFillOfAnyPlacement)
     EXPECT_GT(competing, 1000);
 }
 
-// A few marbles more than places of one colour (two, three or four places), where a
-// place may need a marble beyond its nearest ones: random levels with every marble made
-// one colour and some put down, and a figure of that colour alone.
+// A few marbles more than places of one colour (two to six places), where a place may
+// need a marble beyond its nearest ones: random levels with every marble made one colour
+// and some put down, and a figure of that colour alone.
 TEST(Heuristic, AssignmentOfManyMarblesToAFewPlaces)
 {
     static const std::vector<std::string> figs[] = {
-        {"0 0"}, {"00", " 0"}, {"0 0", " 0 "}, {"00", "00"}};
+        {"0 0"}, {"00", " 0"}, {"0 0", " 0 "}, {"00", "00"}, {"0 0", " 0 ", "0 0"},
+        {"000", "0 0"}, {"00 0", " 0 0"}, {"000", "000"}};
+    const unsigned kinds = sizeof figs / sizeof figs[0];
     int checked = 0, competing = 0;
-    for (unsigned seed = 1; seed <= 60; seed++) {
+    for (unsigned seed = 1; seed <= 15 * kinds; seed++) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(seed);
         Level lv = solver_random_level(seed, 6 + (int)(seed % 4), 6 + (int)(seed / 4 % 4));
@@ -231,7 +234,7 @@ TEST(Heuristic, AssignmentOfManyMarblesToAFewPlaces)
             if (c.tile == TILE_FLOOR && c.marble < 0)
                 c.marble = 0, more--;
         }
-        const std::vector<std::string>& fig = figs[seed % 4];
+        const std::vector<std::string>& fig = figs[seed % kinds];
         lv.fig_w = (int)fig[0].size();
         lv.fig_h = (int)fig.size();
         for (int x = 0; x < FIG_MAX; x++)
@@ -241,6 +244,41 @@ TEST(Heuristic, AssignmentOfManyMarblesToAFewPlaces)
     }
     EXPECT_GT(checked, 300);
     EXPECT_GT(competing, 300);
+}
+
+// Two places of the figure always fall in a small room walled off from the rest, so that
+// some marbles are out of reach of some places whatever the placement. With two marbles
+// in there the figure can be filled all the same; with one every place still has a
+// marble in reach, but the two places in there cannot both be filled, so no placement
+// can be.
+TEST(Heuristic, AssignmentWithMarblesShutAway)
+{
+    static const char* const figs[] = {"00 00", "00 000", "00 0000"};
+    int checked = 0, competing = 0;
+    for (const char* fig : figs) {
+        for (int shut = 1; shut <= 2; shut++) {
+            SCOPED_TRACE(std::string(fig) + ", shut away " + std::to_string(shut));
+            // The small room two cells wide, then a wall, then the big room as wide as the
+            // rest of the figure; one marble more than places.
+            const int places = (int)strlen(fig) - 1;
+            std::vector<std::string> rows(6, std::string((size_t)places + 3, 'a'));
+            for (size_t y = 1; y + 1 < rows.size(); y++)
+                rows[y] = "a  a" + std::string((size_t)places - 2, ' ') + "a";
+            rows[1][1] = '0';
+            if (shut == 2)
+                rows[3][2] = '0';
+            std::mt19937 rng((unsigned)places);
+            for (int more = places + 1 - shut; more > 0;) {
+                char& c = rows[1 + rng() % 4][4 + rng() % (unsigned)(places - 2)];
+                if (c == ' ')
+                    c = '0', more--;
+            }
+            for (unsigned seed = 1; seed <= 3; seed++)
+                check_fills_on_a_walk(solver_level(rows, {fig}), seed, 15, &checked, &competing);
+        }
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_GT(competing, 100);
 }
 
 }  // namespace

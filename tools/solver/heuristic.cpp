@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 #include "statestore.h"  // KEY_SLACK
 
@@ -257,7 +258,85 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
     scratch_.resize(stride_);
     part_.resize(stride_);
     tight_.resize(stride_);
-    side_.resize(stride_);
+    size_t most_marbles = 0;
+    for (const Group& g : groups_)
+        most_marbles = std::max(most_marbles, (size_t)g.count);
+    marble_row_.resize(most_marbles);
+}
+
+// Lanes moved up by S: lane l takes lane l - S, the lowest S lanes come in empty.
+static constexpr int16_t lane_from(int l, int s) { return (int16_t)(l >= s ? l - s : 8); }
+template <int S>
+static V8 lanes_up(V8 v)
+{
+    return __builtin_shuffle(v, V8{}, V8{lane_from(0, S), lane_from(1, S), lane_from(2, S),
+                                         lane_from(3, S), lane_from(4, S), lane_from(5, S),
+                                         lane_from(6, S), lane_from(7, S)});
+}
+template <int J>
+static V8 lane_everywhere(V8 v)
+{
+    return __builtin_shuffle(v, V8{J, J, J, J, J, J, J, J});
+}
+// f(J) for J = 0 .. N-1, each J a constant.
+template <typename F, int... J>
+static void each_of(F f, std::integer_sequence<int, J...>)
+{
+    (f(std::integral_constant<int, J>()), ...);
+}
+template <int N, typename F>
+static void each_below(F f)
+{
+    each_of(f, std::make_integer_sequence<int, N>());
+}
+
+template <int K>
+int32_t Heuristic::fill_by_subsets(const uint8_t* const* row, const uint8_t* cell, int m)
+{
+    // Subset s of the places is lane s % 8 of vector s / 8: the places below 3 are
+    // lanes apart, the others whole vectors apart.
+    enum { W = K <= 3 ? 1 : 1 << (K - 3), LOW = K < 3 ? K : 3 };
+    // Not filled yet: above every fill, and two of it and a term still fit in 16 bits.
+    enum : int32_t { NONE = 1 << 13 };
+    static_assert(K >= 2 && K <= 6, "one to eight vectors");
+    static_assert(K * (int32_t)TERM_CAP < NEAR_FAR, "a fill in reach stays below NEAR_FAR");
+    static_assert(K * NEAR_FAR < NONE, "any fill stays below NONE");
+    static_assert(2 * NONE + NEAR_FAR <= INT16_MAX, "no overflow");
+    const V8 none = (int16_t)NONE - V8{}, cap = (int16_t)TERM_CAP - V8{};
+    const V8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    V8 best[W];
+    for (int w = 0; w < W; w++)
+        best[w] = none;
+    best[0][0] = 0;
+    // A low place can only be given to the lanes whose subset holds it: the others get
+    // NONE on top, which never wins.
+    V8 lacks[LOW];
+    each_below<LOW>([&](auto j) { lacks[j] = none & ((lane & (1 << j)) == 0); });
+    for (int i = 0; i < m; i++) {
+        // Each marble may fill one place of a subset, the rest filled before it; every
+        // subset at once, from the fills before this marble. Vectors go downwards, as
+        // each takes from those below it.
+        V8 d = V8{};
+        for (int j = 0; j < K; j++)
+            d[j] = row[j][cell[i]];
+        V8 term = min8(d, cap) + ((int16_t)(NEAR_FAR - TERM_CAP) & (d == (int16_t)FAR));
+        V8 to[K], low[LOW];
+        each_below<K>([&](auto j) { to[j] = lane_everywhere<j>(term); });
+        each_below<LOW>([&](auto j) { low[j] = to[j] + lacks[j]; });
+        for (int w = W - 1; w >= 0; w--) {
+            V8 was = best[w], now = was;
+            each_below<LOW>([&](auto j) { now = min8(now, lanes_up<1 << j>(was) + low[j]); });
+            for (int j = 3; j < K; j++)
+                if (w >> (j - 3) & 1)
+                    now = min8(now, best[w ^ (1 << (j - 3))] + to[j]);
+            best[w] = now;
+        }
+    }
+    // Out of reach counted NEAR_FAR instead of FAR_TERM: either is above every sum of
+    // terms in reach, so the cheapest fill is the same one, and how many of its terms
+    // are out of reach and what the others add up to come apart again.
+    const uint32_t fill = (uint32_t)best[W - 1][(1 << LOW) - 1];
+    return (int32_t)(fill / NEAR_FAR * FAR_TERM + fill % NEAR_FAR);
 }
 
 int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
@@ -277,47 +356,17 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
             best = std::min(best, cost(0, i));
         return best;
     }
-    if (k <= 3) {
-        // Some cheapest fill gives every place one of its k nearest marbles (the others
-        // take fewer than k of them): for the first places try those, and the last takes
-        // the nearest of its own that they left.
-        int at[3][3];
-        int32_t c[3][3];
-        for (int j = 0; j < k; j++) {
-            for (int r = 0; r < k; r++)
-                at[j][r] = -1, c[j][r] = 2 * FAR_TERM;
-            for (int i = 0; i < m; i++) {
-                int32_t v = cost(j, i);
-                int a = i;
-                for (int r = 0; r < k && a >= 0; r++)
-                    if (at[j][r] < 0 || v < c[j][r]) {
-                        std::swap(a, at[j][r]);
-                        std::swap(v, c[j][r]);
-                    }
-            }
-        }
-        int32_t best = 3 * FAR_TERM;
-        if (k == 2) {
-            for (int ra = 0; ra < 2; ra++) {
-                int rb = at[1][0] == at[0][ra] ? 1 : 0;
-                best = std::min(best, c[0][ra] + c[1][rb]);
-            }
-            return best;
-        }
-        for (int ra = 0; ra < 3; ra++)
-            for (int rb = 0; rb < 3; rb++) {
-                int a = at[0][ra], b = at[1][rb];
-                if (b == a)
-                    continue;
-                int r = 0;
-                while (at[2][r] == a || at[2][r] == b)
-                    r++;
-                best = std::min(best, c[0][ra] + c[1][rb] + c[2][r]);
-            }
-        return best;
-    }
-    if (m >= MOST)
+    if (k > 3 && m >= MOST)
         return 0;  // never on a real map; 0 is still a lower bound
+    if (k <= 6) {
+        const uint8_t* row[6] = {};
+        for (int j = 0; j < k; j++)
+            row[j] = &dist_[(size_t)place[j] * RB_CELLS];
+        static int32_t (*const by_places[])(const uint8_t* const*, const uint8_t*, int) = {
+            fill_by_subsets<2>, fill_by_subsets<3>, fill_by_subsets<4>, fill_by_subsets<5>,
+            fill_by_subsets<6>};
+        return by_places[k - 2](row, cell, m);
+    }
     // The Hungarian method with potentials, places as rows and marbles as columns
     // (k <= m): exact, and k^2 m steps on a few marbles.
     int32_t u[MOST + 1] = {0}, v[MOST + 1] = {0}, minv[MOST + 1];
@@ -365,6 +414,38 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
     return -v[0];
 }
 
+// Four 32-bit terms side by side, for strongest's filter.
+typedef int32_t V4 __attribute__((vector_size(16)));
+typedef int16_t V4h __attribute__((vector_size(8)));
+static V4 load4(const uint32_t* p)
+{
+    V4 v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+static void store4(uint32_t* p, V4 v) { memcpy(p, &v, sizeof v); }
+static V4 min4(V4 a, V4 b) { return a < b ? a : b; }
+static V4 max4(V4 a, V4 b) { return a < b ? b : a; }
+// Lanes 4q to 4q + 3 of v, widened.
+template <int Q>
+static V4 quarter(V8 v)
+{
+    return __builtin_convertvector(
+        __builtin_shufflevector(v, v, 4 * Q, 4 * Q + 1, 4 * Q + 2, 4 * Q + 3), V4);
+}
+// Every lane the smallest of v's, or whether any lane of v is set.
+static V4 least4(V4 v)
+{
+    v = min4(v, __builtin_shuffle(v, V4{2, 3, 0, 1}));
+    return min4(v, __builtin_shuffle(v, V4{1, 0, 3, 2}));
+}
+static bool any4(V4 v)
+{
+    v |= __builtin_shuffle(v, V4{2, 3, 0, 1});
+    v |= __builtin_shuffle(v, V4{1, 0, 3, 2});
+    return v[0] != 0;
+}
+
 int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
                          const std::vector<std::vector<uint32_t>>* parts, int enough) const
 {
@@ -373,13 +454,19 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
         return smallest(weak);
     auto exact_at = [&](size_t p, uint32_t best) {
         uint32_t total = 0;
-        for (size_t g = 0; g < groups_.size() && total < best; g++)
-            total += (uint32_t)assignment(g, p, key);
+        for (size_t g = 0; g < groups_.size() && total < best; g++) {
+            // A single place takes the nearest marble: add_up's share already.
+            if (groups_[g].places == 1 && parts && !(*parts)[g].empty())
+                total += (*parts)[g][p];
+            else
+                total += (uint32_t)assignment(g, p, key);
+        }
         return total;
     };
     // A tighter filter first, every placement at once: per colour, the larger of the
     // marbles' nearest places and the places' nearest marbles. The assignment is no
-    // smaller than either.
+    // smaller than either. Its sums stay far below 2^31, so that they compare as signed
+    // 32 bits (which is what plain SSE2 compares).
     uint32_t* tight = tight_.data();
     std::fill(tight, tight + stride_, 0u);
     for (size_t g = 0; g < groups_.size(); g++) {
@@ -396,44 +483,76 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
                 tight[p] += mine[p];
             continue;
         }
-        // 16 placements at a time, so that each place's nearest marble stays in
-        // registers while the marbles go by. Out of reach counts half FAR_TERM, and the
-        // sum stops at FAR_TERM, so that 16 bits hold it (both still lower bounds).
+        // 16 placements at a time (8 for the last few), so that each place's nearest
+        // marble stays in registers while the marbles go by. Out of reach counts half
+        // FAR_TERM, and the sum stops at FAR_TERM, so that 16 bits hold it (both still
+        // lower bounds).
         const V8 far = (int16_t)FAR_TERM - V8{}, half = (int16_t)(FAR_TERM / 2) - V8{};
         const int* place = group_place_[g].data();
         const size_t places = group_place_[g].size();
-        int16_t* side = side_.data();
-        for (size_t b = 0; b < stride_; b += 16) {
-            V8 total0 = V8{}, total1 = V8{};
+        size_t* at = marble_row_.data();
+        for (int t = 0; t < gr.count; t++)
+            at[t] = (size_t)key[gr.first + t] * stride_;
+        auto block = [&](size_t b, auto chains) {
+            constexpr int C = chains;
+            V8 total[C];
+            for (int c = 0; c < C; c++)
+                total[c] = V8{};
             for (size_t j = 0; j < places; j++) {
                 const int16_t* row = &place_cost_[(size_t)place[j] * RB_CELLS * stride_ + b];
-                V8 near0 = far, near1 = far;
-                for (int s = gr.first; s < gr.first + gr.count; s++) {
-                    const int16_t* c = row + (size_t)key[s] * stride_;
-                    near0 = min8(near0, load8(c));
-                    near1 = min8(near1, load8(c + 8));
+                V8 near[C];
+                for (int c = 0; c < C; c++)
+                    near[c] = far;
+                for (int t = 0; t < gr.count; t++) {
+                    const int16_t* cost = row + at[t];
+                    for (int c = 0; c < C; c++)
+                        near[c] = min8(near[c], load8(cost + 8 * c));
                 }
-                total0 = min8(total0 + min8(near0, half), far);
-                total1 = min8(total1 + min8(near1, half), far);
+                for (int c = 0; c < C; c++)
+                    total[c] = min8(total[c] + min8(near[c], half), far);
             }
-            store8(side + b, total0);
-            store8(side + b + 8, total1);
+            for (int c = 0; c < C; c++) {
+                const V4 side[2] = {quarter<0>(total[c]), quarter<1>(total[c])};
+                for (size_t q = 0; q < 2; q++) {
+                    size_t p = b + 8 * (size_t)c + 4 * q;
+                    store4(tight + p, load4(tight + p) + max4(load4(mine + p), side[q]));
+                }
+            }
+        };
+        for (size_t b = 0; b < n; b += 16) {
+            if (b + 8 < n)
+                block(b, std::integral_constant<int, 2>());
+            else
+                block(b, std::integral_constant<int, 1>());
         }
-        for (size_t p = 0; p < stride_; p++)
-            tight[p] += std::max(mine[p], (uint32_t)side[p]);
     }
     // The placement with the smallest filter first: its assignment is usually the best,
-    // and every placement whose filter is no smaller is passed over.
-    size_t first = 0;
-    for (size_t p = 1; p < n; p++)
-        if (tight[p] < tight[first])
-            first = p;
-    if (tight[first] >= FAR_TERM)
+    // and every placement whose filter is no smaller is passed over. The padding (its
+    // filter left half done) comes last of all.
+    for (size_t p = n; p < stride_; p++)
+        tight[p] = INT32_MAX;
+    V4 least = INT32_MAX - V4{};
+    for (size_t p = 0; p < stride_; p += 4)
+        least = min4(least, load4(tight + p));
+    least = least4(least);
+    if (least[0] >= (int32_t)FAR_TERM)
         return INF;
+    size_t first = 0;
+    while (!any4(load4(tight + first) == least))
+        first += 4;
+    while (tight[first] != (uint32_t)least[0])
+        first++;
     uint32_t best = exact_at(first, 2 * FAR_TERM * (uint32_t)groups_.size());
-    for (size_t p = 0; p < n && (int64_t)best > (int64_t)enough; p++)
-        if (tight[p] < best && p != first)
-            best = std::min(best, exact_at(p, best));
+    tight[first] = best;  // no longer below it
+    // The others in order, eight at a time past those whose filter is not below the best.
+    for (size_t b = 0; b < stride_ && (int64_t)best > (int64_t)enough; b += 8) {
+        const V4 below = (int32_t)best - V4{};
+        if (!any4((load4(tight + b) < below) | (load4(tight + b + 4) < below)))
+            continue;
+        for (size_t p = b; p < b + 8 && (int64_t)best > (int64_t)enough; p++)
+            if (tight[p] < best)
+                best = std::min(best, exact_at(p, best));
+    }
     return best >= FAR_TERM ? INF : (int)best;
 }
 

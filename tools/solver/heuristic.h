@@ -84,11 +84,18 @@ private:
     enum : uint32_t { FAR_TERM = 1u << 14, TERM_CAP = (FAR_TERM - 1) / (FIG_MAX * FIG_MAX) };
     // estimate_after's 16-bit sums: in reach below DEAD, out of reach cut at SUM_CAP.
     enum : int32_t { DEAD = TERM_CAP * FIG_MAX * FIG_MAX + 1, SUM_CAP = DEAD + TERM_CAP };
+    // fill_by_subsets' out of reach, as 16-bit lanes cannot hold sums of FAR_TERM: above
+    // six terms in reach, and six of it still well inside 16 bits.
+    enum : int32_t { NEAR_FAR = 1 << 10 };
 
     void build_distances(const RulesBoard& start, std::vector<uint8_t>* out);
     // The cheapest assignment of colour g's marbles in key to its places in placement p;
     // FAR_TERM or more when some place is out of reach.
     int32_t assignment(size_t g, size_t p, const uint8_t* key) const;
+    // The same for K places (2 to 6) and m marbles, from each place's distance row: the
+    // cheapest fill of every subset of the places, one marble after another.
+    template <int K>
+    static int32_t fill_by_subsets(const uint8_t* const* row, const uint8_t* cell, int m);
     // The estimate with the assignment, given every placement's weak sum: placements
     // whose weak sum is no smaller than the best found so far are passed over.
     // parts: the colours' shares add_up kept for this key, or null.
@@ -142,5 +149,6 @@ private:
                                      // that one move's effect on all of them is a vector sum
     mutable std::vector<uint32_t> scratch_;  // sums of a whole estimate
     mutable std::vector<uint32_t> part_;     // one colour's terms
-    mutable std::vector<int16_t> side_;      // strongest's places' nearest marbles
+    mutable std::vector<size_t> marble_row_;  // strongest's: where each marble's costs
+                                              // lie in a place's rows of place_cost_
 };
