@@ -15,6 +15,7 @@ struct KeyLayout {
     std::vector<int> slot_colour;     // colour of the marble in each slot
     std::vector<int> group_start;     // first slot of each colour, colours ascending,
                                       // and one past the last slot at the end
+    std::vector<int> slot_first, slot_last;  // each slot's colour's first and last slot
     std::vector<int> crumble_cell;    // board cells of the crumbling walls, column order
     uint8_t crumble_index[RB_CELLS];  // each cell's wall number, or NO_WALL
     bool wide_walls = false;          // two bytes per wall (hits above 2), else two bits
