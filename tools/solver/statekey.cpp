@@ -227,6 +227,7 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
             b++;
         gr.shift = bits;
         gr.width = b;
+        gr.field = 0;
         // Ranks below 2^63 leave the saturated 2^64 - 1 above every one of them.
         gr.narrow = b <= 63;
         all_narrow = all_narrow && gr.narrow;
@@ -264,6 +265,13 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
     narrow_ = bits <= 64 && all_narrow;
     packed_len_ = std::max(1, (bits + 7) / 8);
     packed_bits_ = bits;
+    if (narrow_) {
+        packed_mask_ = bit_mask(8 * packed_len_);
+        ranks_mask_ = bit_mask(wall_shift_);
+        walls_mask_ = bit_mask(8 * l.wall_bytes);
+        for (Group& g : groups_)
+            g.field = g.width ? bit_mask(g.width) << g.shift : 0;
+    }
 }
 
 // n choose i + 1 summed over the places' numbers n, in 64 bits or in 128; the columns
