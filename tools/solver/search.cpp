@@ -486,9 +486,12 @@ bool Worker::expand(size_t f)
         done++;
         for (int s = 0; s < l.marbles; s++) {
             int from = key[s];
+            // Most ways are shut next to the marble: asked for all four at once.
+            int legal = rules_board_legal_dirs(&board_, from);
             for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
                 MoveResult m;
-                if (rules_board_move(&board_, from, dir, &m) != MOVE_DONE)
+                if (!(legal & key_dir_bit(dir)) ||
+                    rules_board_move(&board_, from, dir, &m) != MOVE_DONE)
                     continue;
                 generated++;
                 int g2 = g + m.charge;

@@ -33,6 +33,11 @@ void key_layout_init(KeyLayout* layout, const RulesBoard* board)
         if (s == 0 || colours[s] != colours[s - 1])
             l.group_start.push_back(s);
     l.group_start.push_back(l.marbles);
+    for (size_t g = 0; g + 1 < l.group_start.size(); g++)
+        for (int s = l.group_start[g]; s < l.group_start[g + 1]; s++) {
+            l.slot_first.push_back(l.group_start[g]);
+            l.slot_last.push_back(l.group_start[g + 1] - 1);
+        }
     int walls = (int)l.crumble_cell.size();
     l.wall_bytes = l.wide_walls ? walls * 2 : (walls * 2 + 7) / 8;
     l.key_len = l.marbles + l.wall_bytes;
@@ -107,16 +112,17 @@ void key_apply(const KeyLayout& l, const uint8_t* old_key, const uint8_t* key,
 // slot it ends in.
 static int move_slot(const KeyLayout& l, uint8_t* key, int s, int cell)
 {
-    int colour = l.slot_colour[s];
-    key[s] = (uint8_t)cell;
-    while (s > 0 && l.slot_colour[s - 1] == colour && key[s - 1] > key[s]) {
-        std::swap(key[s - 1], key[s]);
+    // The others of its colour stay sorted: those it passes shift by one.
+    const int first = l.slot_first[(size_t)s], last = l.slot_last[(size_t)s];
+    while (s > first && key[s - 1] > cell) {
+        key[s] = key[s - 1];
         s--;
     }
-    while (s + 1 < l.marbles && l.slot_colour[s + 1] == colour && key[s + 1] < key[s]) {
-        std::swap(key[s + 1], key[s]);
+    while (s < last && key[s + 1] < cell) {
+        key[s] = key[s + 1];
         s++;
     }
+    key[s] = (uint8_t)cell;
     return s;
 }
 
@@ -221,6 +227,7 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
             b++;
         gr.shift = bits;
         gr.width = b;
+        gr.field = 0;
         // Ranks below 2^63 leave the saturated 2^64 - 1 above every one of them.
         gr.narrow = b <= 63;
         all_narrow = all_narrow && gr.narrow;
@@ -258,6 +265,13 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
     narrow_ = bits <= 64 && all_narrow;
     packed_len_ = std::max(1, (bits + 7) / 8);
     packed_bits_ = bits;
+    if (narrow_) {
+        packed_mask_ = bit_mask(8 * packed_len_);
+        ranks_mask_ = bit_mask(wall_shift_);
+        walls_mask_ = bit_mask(8 * l.wall_bytes);
+        for (Group& g : groups_)
+            g.field = g.width ? bit_mask(g.width) << g.shift : 0;
+    }
 }
 
 // n choose i + 1 summed over the places' numbers n, in 64 bits or in 128; the columns

@@ -15,6 +15,7 @@ struct KeyLayout {
     std::vector<int> slot_colour;     // colour of the marble in each slot
     std::vector<int> group_start;     // first slot of each colour, colours ascending,
                                       // and one past the last slot at the end
+    std::vector<int> slot_first, slot_last;  // each slot's colour's first and last slot
     std::vector<int> crumble_cell;    // board cells of the crumbling walls, column order
     uint8_t crumble_index[RB_CELLS];  // each cell's wall number, or NO_WALL
     bool wide_walls = false;          // two bytes per wall (hits above 2), else two bits
@@ -57,6 +58,14 @@ void key_before_move(const KeyLayout& layout, const uint8_t* key, int from, int 
 int key_wall(const KeyLayout& layout, const uint8_t* key, int wall);
 void key_set_wall(const KeyLayout& layout, uint8_t* key, int wall, int value);
 
+// The CAN_* bit of a direction, inline for the move loops that test a
+// rules_board_legal_dirs set before trying each way.
+inline int key_dir_bit(int dir)
+{
+    static const int bits[4] = {CAN_UP, CAN_RIGHT, CAN_DOWN, CAN_LEFT};
+    return bits[dir & 3];
+}
+
 // The board step of a direction: -1 up, +1 down, +-RB_H right and left.
 inline int key_board_step(int dir) { return rules_step_x(dir) * RB_H + rules_step_y(dir); }
 
@@ -91,6 +100,7 @@ private:
     struct Group {
         int first, count;             // slots
         int shift, width;             // bit field
+        uint64_t field;               // its bits, where the whole number fits 64
         bool narrow;                  // its ranks are below 2^63
         std::vector<uint8_t> number;  // per board cell: its number among the reachable
         std::vector<uint8_t> cell;    // per number: the board cell
@@ -108,6 +118,9 @@ private:
     int packed_len_ = 0;
     int packed_bits_ = 0;
     int wall_shift_ = 0, wall_bits_ = 0;
+    // Where the whole number fits 64 bits: its bytes, the ranks' bits below the walls',
+    // and the walls' bytes in a key.
+    uint64_t packed_mask_ = 0, ranks_mask_ = 0, walls_mask_ = 0;
     std::vector<Group> groups_;
     std::vector<int> slot_group_;  // each marble slot's group
 };
@@ -119,7 +132,9 @@ inline void KeyPacker::pack_after(const uint8_t* packed, const uint8_t* key, con
         pack(child, out);
         return;
     }
-    uint64_t v = key_word(packed, packed_len_);
+    uint64_t v;
+    memcpy(&v, packed, 8);
+    v &= packed_mask_;
     const Group& g = groups_[(size_t)slot_group_[(size_t)from]];
     if (g.width) {
         // Each slot's share is n choose (its place + 1): the slots from `from` to `to`
@@ -132,12 +147,13 @@ inline void KeyPacker::pack_after(const uint8_t* packed, const uint8_t* key, con
             const uint64_t* c = column + (size_t)(s - g.first + 1) * rows;
             r += c[number[child[s]]] - c[number[key[s]]];
         }
-        uint64_t field = bit_mask(g.width) << g.shift;
-        v = (v & ~field) | ((r << g.shift) & field);
+        v = (v & ~g.field) | ((r << g.shift) & g.field);
     }
-    if (wall_bits_)
-        v = (v & bit_mask(wall_shift_)) |
-            key_word(child + layout_->marbles, layout_->wall_bytes) << wall_shift_;
+    if (wall_bits_) {
+        uint64_t walls;
+        memcpy(&walls, child + layout_->marbles, 8);
+        v = (v & ranks_mask_) | (walls & walls_mask_) << wall_shift_;
+    }
     memcpy(out, &v, 8);
     memset(out + packed_len_, 0, KEY_SLACK);
 }

@@ -147,6 +147,7 @@ StateStore::StateStore(int key_len, uint64_t max_states, uint64_t max_bytes, int
         segment_bits_ = seg_bits;
         place_bits_ = std::max(0, key_bits - seg_bits);
         far_bits_ = far_bits;
+        far_mask_ = bit_mask(far_bits);
     }
     stagger = std::min(std::max(stagger, 0.0), 1.0);
     // Each segment's share of the bytes, in slots (a few at the least). Fewer segments
@@ -185,6 +186,8 @@ void StateStore::shape(Segment* s, uint64_t slots) const
     s->low_bits = place_bits_ > lg ? place_bits_ - lg : 0;
     s->value_len = std::max(1, (s->low_bits + far_bits_ + 7) / 8);
     s->slot_len = s->value_len + 1;
+    s->value_mask = bit_mask(8 * s->value_len);
+    s->low_mask = bit_mask(s->low_bits);
     unsigned __int128 all = (unsigned __int128)1 << place_bits_;
     s->per_home = (uint64_t)(all / slots);
     s->extra = (uint64_t)(all % slots);
@@ -203,8 +206,10 @@ int StateStore::slot_bytes() const
 inline uint64_t StateStore::number_at(const Segment& s, const uint8_t* table, uint64_t i) const
 {
     const uint8_t* p = table + i * (uint64_t)s.slot_len;
-    uint64_t v = key_word(p, s.value_len);
-    uint64_t far = v & bit_mask(far_bits_);
+    uint64_t v;
+    memcpy(&v, p, 8);  // a table has KEY_SLACK bytes past its last slot
+    v &= s.value_mask;
+    uint64_t far = v & far_mask_;
     uint64_t home = i >= far ? i - far : i + s.slots - far;
     // The first number whose home this is, home * 2^place_bits / slots rounded up; the
     // slot's low bits tell which of the next. That is home * per_home + q, plus one when
@@ -222,7 +227,7 @@ inline uint64_t StateStore::number_at(const Segment& s, const uint8_t* table, ui
     r -= r >= slots ? slots : 0;
     uint64_t first = home * s.per_home + (uint64_t)q + (r != 0);
     uint64_t low = v >> far_bits_;
-    return first + ((low - first) & bit_mask(s.low_bits));
+    return first + ((low - first) & s.low_mask);
 }
 
 int64_t StateStore::find_number(const Segment& s, uint64_t number) const
@@ -232,10 +237,10 @@ int64_t StateStore::find_number(const Segment& s, uint64_t number) const
     const uint8_t* base = s.table.data();
     const uint64_t stride = (uint64_t)s.slot_len, slots = s.slots;
     const int vl = s.value_len;
-    const uint64_t mask = bit_mask(8 * vl);
+    const uint64_t mask = s.value_mask;
     uint64_t i = home_of(number, slots);
     const uint8_t* p = base + i * stride;
-    const uint64_t first = kept(s, number, 0), last = first + bit_mask(far_bits_);
+    const uint64_t first = kept(s, number, 0), last = first + far_mask_;
     for (uint64_t want = first; want <= last; want++) {
         uint64_t w;
         memcpy(&w, p, 8);
@@ -320,7 +325,7 @@ int64_t StateStore::add(const uint8_t* key, uint64_t h, uint8_t data)
         }
     }
     if (partial_) {
-        if (far > bit_mask(far_bits_)) {
+        if (far > far_mask_) {
             s.room = s.count;  // too crowded here: the segment grows first
             return -1;
         }
@@ -387,7 +392,7 @@ bool StateStore::move_keys(Segment* old, Segment* s) const
         }
         if (partial_) {
             uint64_t far = past(i, at, slots);
-            if (far > bit_mask(far_bits_)) {
+            if (far > far_mask_) {
                 // The old slots read so far are given their keys back from the new ones.
                 for (uint64_t b = 0; b < k && keep; b++) {
                     uint64_t jb = start + b < old_slots ? start + b : start + b - old_slots;

@@ -195,6 +195,7 @@ private:
         // Kept in part: the low bits of the place number a slot keeps, and the numbers
         // of one home: 2^place_bits = per_home * slots + extra.
         int low_bits = 0;
+        uint64_t value_mask = 0, low_mask = 0;  // a slot's value bytes, its low bits
         uint64_t per_home = 0, extra = 0;
         double inverse = 0;  // 1 / slots, for dividing by it without a division
     };
@@ -221,7 +222,7 @@ private:
     // What a slot keeps of a key kept in part, lying `far` slots past its home.
     uint64_t kept(const Segment& s, uint64_t number, uint64_t far) const
     {
-        return (number & ((1ull << s.low_bits) - 1)) << far_bits_ | far;
+        return (number & s.low_mask) << far_bits_ | far;
     }
     // The place number of the key kept in slot i of s.
     uint64_t number_at(const Segment& s, const uint8_t* table, uint64_t i) const;
@@ -251,6 +252,7 @@ private:
     int segment_bits_ = 0;  // log2 of segments_, when kept in part
     int place_bits_ = 64;
     int far_bits_ = 0;
+    uint64_t far_mask_ = 0;  // the bits of how far a slot lies past its home
     uint64_t count_ = 0;
     size_t bytes_ = 0, peak_bytes_ = 0;
     Segment seg_[SEGMENTS];
