@@ -24,6 +24,13 @@ static V8 load8(const int16_t* p)
 static void store8(int16_t* p, V8 v) { memcpy(p, &v, sizeof v); }
 static V8 min8(V8 a, V8 b) { return a < b ? a : b; }
 static V8 max8(V8 a, V8 b) { return a < b ? b : a; }
+// Every lane the smallest of v's.
+static V8 least8(V8 v)
+{
+    v = min8(v, __builtin_shuffle(v, V8{4, 5, 6, 7, 0, 1, 2, 3}));
+    v = min8(v, __builtin_shuffle(v, V8{2, 3, 0, 1, 6, 7, 4, 5}));
+    return min8(v, __builtin_shuffle(v, V8{1, 0, 3, 2, 5, 4, 7, 6}));
+}
 
 // Relaxed graph nodes: a marble resting on a cell, or starting a leg from it in a dir.
 static int rest_node(int cell) { return cell; }
@@ -266,6 +273,7 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
             for (int s = groups_[g].first; s < groups_[g].first + groups_[g].count; s++)
                 slot_[(size_t)s] = Slot{costs(g, 0), kth_at_[g]};
     pad_.assign(stride_, (uint32_t)FAR_TERM);
+    zeros_.assign(stride_, 0);
     std::fill_n(pad_.begin(), placement_at_.size(), 0u);
     scratch_.resize(stride_);
     part_.resize(groups * stride_);
@@ -694,36 +702,54 @@ int Heuristic::add_up(const uint8_t* key, uint32_t* sum, uint32_t* parts, int16_
         else
             nearest_terms(g, key, part);
     }
-    // The shares added up, eight placements at a time: cut at SUM_CAP for near, and the
-    // smallest. Sums stay far below 2^31, so they compare as signed 32 bits.
+    // The shares added up, eight placements at a time, and cut at SUM_CAP: near's, and
+    // the smallest in reach is the same among them. Sums stay far below 2^31, so they
+    // compare as signed 32 bits.
+    const size_t n = stride_;
+    const uint32_t* pad = pad_.data();
     const V4 cap = (int32_t)SUM_CAP - V4{};
-    V4 least = (int32_t)FAR_TERM - V4{};
-    for (size_t p = 0; p < stride_; p += 8) {
-        V4 lo = load4(&pad_[p]), hi = load4(&pad_[p + 4]);
+    V8 least = (int16_t)SUM_CAP - V8{};
+    for (size_t p = 0; p < n; p += 8) {
+        V4 lo = load4(pad + p), hi = load4(pad + p + 4);
         for (size_t g = 0; g < groups; g++) {
-            lo += load4(parts + g * stride_ + p);
-            hi += load4(parts + g * stride_ + p + 4);
+            lo += load4(parts + g * n + p);
+            hi += load4(parts + g * n + p + 4);
         }
         store4(sum + p, lo);
         store4(sum + p + 4, hi);
-        least = min4(least, min4(lo, hi));
+        V8 cut = __builtin_convertvector(
+            __builtin_shufflevector(min4(lo, cap), min4(hi, cap), 0, 1, 2, 3, 4, 5, 6, 7), V8);
+        least = min8(least, cut);
         if (near)
-            store8(near + p, __builtin_convertvector(
-                                 __builtin_shufflevector(min4(lo, cap), min4(hi, cap), 0, 1,
-                                                         2, 3, 4, 5, 6, 7),
-                                 V8));
+            store8(near + p, cut);
     }
-    least = least4(least);
-    return least[0] >= (int32_t)FAR_TERM ? INF : least[0];
+    least = least8(least);
+    return least[0] >= (int16_t)FAR_TERM ? (int)INF : (int)least[0];
 }
 
 void Heuristic::exact_terms(size_t g, const uint8_t* key, uint32_t* part) const
 {
-    std::fill(part, part + stride_, 0u);
-    for (int s = groups_[g].first; s < groups_[g].first + groups_[g].count; s++) {
-        const int16_t* c = costs(g, key[s]);
-        for (size_t p = 0; p < stride_; p++)
-            part[p] += (uint32_t)c[p];
+    // Three terms at a time in 16 bits, as add_rows, then widened; a row of zeros for
+    // the third or the second when the marbles run out.
+    const Group& gr = groups_[g];
+    const uint8_t* cell = key + gr.first;
+    const int m = gr.count;
+    const V8 zero = V8{};
+    for (int i = 0; i < m; i += 3) {
+        const int16_t* r0 = costs(g, cell[i]);
+        const int16_t* r1 = i + 1 < m ? costs(g, cell[i + 1]) : zeros_.data();
+        const int16_t* r2 = i + 2 < m ? costs(g, cell[i + 2]) : zeros_.data();
+        for (size_t p = 0; p < stride_; p += 8) {
+            U8 three = (U8)load8(r0 + p) + (U8)load8(r1 + p) + (U8)load8(r2 + p);
+            V4 lo = (V4)__builtin_shufflevector((V8)three, zero, 0, 8, 1, 9, 2, 10, 3, 11);
+            V4 hi = (V4)__builtin_shufflevector((V8)three, zero, 4, 12, 5, 13, 6, 14, 7, 15);
+            if (i > 0) {
+                lo += load4(part + p);
+                hi += load4(part + p + 4);
+            }
+            store4(part + p, lo);
+            store4(part + p + 4, hi);
+        }
     }
 }
 
@@ -773,27 +799,35 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
     // stays exact, one that leaves reach comes to DEAD or more, and nothing overflows.
     const V8 dead = (int16_t)DEAD - V8{};
     const int16_t* sum = base.near.data();
-    const int16_t* a = s.cost + (size_t)from * stride_;
-    const int16_t* b = s.cost + (size_t)to * stride_;
+    const size_t n = stride_;  // a multiple of 16
+    const int16_t* a = s.cost + (size_t)from * n;
+    const int16_t* b = s.cost + (size_t)to * n;
     V8 low = dead;
     if (s.kth) {
         // The colour counts its k nearest marbles: the moved one's old term leaves that
         // selection (the next one, or its new term, takes its place) or it was outside
         // (its new term may push out the k-th).
         const int16_t* kth = sum + s.kth;
-        const int16_t* step = kth + stride_;
-        for (size_t p = 0; p < stride_; p += 8) {
+        const int16_t* step = kth + n;
+        auto eight = [&](size_t p) {
             V8 av = load8(a + p), t = load8(kth + p);
             V8 rival = t + ((av <= t) & load8(step + p));  // the next one when inside
             low = min8(low, load8(sum + p) - min8(av, t) + min8(load8(b + p), rival));
+        };
+        for (size_t p = 0; p < n; p += 16) {
+            eight(p);
+            eight(p + 8);
         }
     } else {
         // The moved marble's term changes in every placement; nothing else does.
-        for (size_t p = 0; p < stride_; p += 8)
+        auto eight = [&](size_t p) {
             low = min8(low, load8(sum + p) + min8(load8(b + p) - load8(a + p), dead));
+        };
+        for (size_t p = 0; p < n; p += 16) {
+            eight(p);
+            eight(p + 8);
+        }
     }
-    low = min8(low, __builtin_shuffle(low, V8{4, 5, 6, 7, 0, 1, 2, 3}));
-    low = min8(low, __builtin_shuffle(low, V8{2, 3, 0, 1, 2, 3, 0, 1}));
-    low = min8(low, __builtin_shuffle(low, V8{1, 0, 1, 0, 1, 0, 1, 0}));
+    low = least8(low);
     return low[0] >= DEAD ? (int)INF : (int)low[0];
 }

@@ -158,6 +158,7 @@ private:
                                      // that one move's effect on all of them is a vector sum
     std::vector<size_t> kth_at_;     // per colour: where its k-th terms lie in Base::near
     std::vector<uint32_t> pad_;      // per placement: 0, FAR_TERM for the padding
+    std::vector<int16_t> zeros_;     // per placement: 0
     size_t near_size_ = 0;           // of Base::near
     mutable std::vector<uint32_t> scratch_;  // sums of a whole estimate
     mutable std::vector<uint32_t> part_;     // one colour's terms, or all of them
