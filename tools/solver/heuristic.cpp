@@ -709,19 +709,31 @@ int Heuristic::add_up(const uint8_t* key, uint32_t* sum, uint32_t* parts, int16_
     const uint32_t* pad = pad_.data();
     const V4 cap = (int32_t)SUM_CAP - V4{};
     V8 least = (int16_t)SUM_CAP - V8{};
-    for (size_t p = 0; p < n; p += 8) {
-        V4 lo = load4(pad + p), hi = load4(pad + p + 4);
-        for (size_t g = 0; g < groups; g++) {
-            lo += load4(parts + g * n + p);
-            hi += load4(parts + g * n + p + 4);
+    // Written for G colours (0: any number), so that a few add up without a loop.
+    auto pass = [&](auto colours) {
+        constexpr size_t G = colours;
+        const size_t m = G ? G : groups;
+        for (size_t p = 0; p < n; p += 8) {
+            V4 lo = load4(pad + p), hi = load4(pad + p + 4);
+            for (size_t g = 0; g < m; g++) {
+                lo += load4(parts + g * n + p);
+                hi += load4(parts + g * n + p + 4);
+            }
+            store4(sum + p, lo);
+            store4(sum + p + 4, hi);
+            V8 cut = __builtin_convertvector(
+                __builtin_shufflevector(min4(lo, cap), min4(hi, cap), 0, 1, 2, 3, 4, 5, 6, 7),
+                V8);
+            least = min8(least, cut);
+            if (near)
+                store8(near + p, cut);
         }
-        store4(sum + p, lo);
-        store4(sum + p + 4, hi);
-        V8 cut = __builtin_convertvector(
-            __builtin_shufflevector(min4(lo, cap), min4(hi, cap), 0, 1, 2, 3, 4, 5, 6, 7), V8);
-        least = min8(least, cut);
-        if (near)
-            store8(near + p, cut);
+    };
+    switch (groups) {
+    case 1: pass(std::integral_constant<size_t, 1>()); break;
+    case 2: pass(std::integral_constant<size_t, 2>()); break;
+    case 3: pass(std::integral_constant<size_t, 3>()); break;
+    default: pass(std::integral_constant<size_t, 0>()); break;
     }
     least = least8(least);
     return least[0] >= (int16_t)FAR_TERM ? (int)INF : (int)least[0];
