@@ -273,7 +273,7 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
             for (int s = groups_[g].first; s < groups_[g].first + groups_[g].count; s++)
                 slot_[(size_t)s] = Slot{costs(g, 0), kth_at_[g]};
     pad_.assign(stride_, (uint32_t)FAR_TERM);
-    zeros_.assign(stride_, 0);
+    zeros_.assign(stride_, 0);  // exact_terms' missing marbles
     std::fill_n(pad_.begin(), placement_at_.size(), 0u);
     scratch_.resize(stride_);
     part_.resize(groups * stride_);
@@ -818,12 +818,14 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
     if (s.kth) {
         // The colour counts its k nearest marbles: the moved one's old term leaves that
         // selection (the next one, or its new term, takes its place) or it was outside
-        // (its new term may push out the k-th).
+        // (its new term may push out the k-th). Either way the sum loses the smaller of
+        // its old term and the k-th, and gains the smaller of its new term and the one
+        // next in line: the (k+1)-th when it was inside, else the k-th.
         const int16_t* kth = sum + s.kth;
         const int16_t* step = kth + n;
         auto eight = [&](size_t p) {
             V8 av = load8(a + p), t = load8(kth + p);
-            V8 rival = t + ((av <= t) & load8(step + p));  // the next one when inside
+            V8 rival = t + ((av <= t) & load8(step + p));
             low = min8(low, load8(sum + p) - min8(av, t) + min8(load8(b + p), rival));
         };
         for (size_t p = 0; p < n; p += 16) {
