@@ -581,6 +581,18 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key, const uint32_
 // so three of them still fit unsigned 16 bits: added there, then widened.
 typedef uint16_t U8 __attribute__((vector_size(16)));
 typedef uint32_t U8w __attribute__((vector_size(32)));
+// Lanes 4q to 4q + 3 of v, zero-extended: each paired with a lane of zeros as its high
+// half (the pairing SSE2 interleaves in one step).
+template <int Q>
+static V4 widen(V8 v)
+{
+    constexpr bool low_first = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+    constexpr int i = 4 * Q, z = 8 + 4 * Q;  // v's lanes, and the zeros'
+    return (V4)__builtin_shufflevector(v, V8{}, low_first ? i : z, low_first ? z : i,
+                                       low_first ? i + 1 : z + 1, low_first ? z + 1 : i + 1,
+                                       low_first ? i + 2 : z + 2, low_first ? z + 2 : i + 2,
+                                       low_first ? i + 3 : z + 3, low_first ? z + 3 : i + 3);
+}
 template <int K>
 static void add_rows(const V8* row, uint32_t* out)
 {
@@ -746,15 +758,13 @@ void Heuristic::exact_terms(size_t g, const uint8_t* key, uint32_t* part) const
     const Group& gr = groups_[g];
     const uint8_t* cell = key + gr.first;
     const int m = gr.count;
-    const V8 zero = V8{};
     for (int i = 0; i < m; i += 3) {
         const int16_t* r0 = costs(g, cell[i]);
         const int16_t* r1 = i + 1 < m ? costs(g, cell[i + 1]) : zeros_.data();
         const int16_t* r2 = i + 2 < m ? costs(g, cell[i + 2]) : zeros_.data();
         for (size_t p = 0; p < stride_; p += 8) {
             U8 three = (U8)load8(r0 + p) + (U8)load8(r1 + p) + (U8)load8(r2 + p);
-            V4 lo = (V4)__builtin_shufflevector((V8)three, zero, 0, 8, 1, 9, 2, 10, 3, 11);
-            V4 hi = (V4)__builtin_shufflevector((V8)three, zero, 4, 12, 5, 13, 6, 14, 7, 15);
+            V4 lo = widen<0>((V8)three), hi = widen<1>((V8)three);
             if (i > 0) {
                 lo += load4(part + p);
                 hi += load4(part + p + 4);
