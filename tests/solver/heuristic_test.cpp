@@ -88,6 +88,23 @@ std::vector<Successor> successors(RulesBoard* board, const KeyLayout& layout,
     return out;
 }
 
+// Checks every successor's one-step estimate from base (h's, for key) against weak's
+// fresh estimate of it (weak: h without the assignment); the successors.
+std::vector<Successor> check_updates(const Heuristic& h, const Heuristic& weak,
+                                     Heuristic::Base* base, RulesBoard* board,
+                                     const KeyLayout& layout, const std::vector<uint8_t>& key,
+                                     int* checked)
+{
+    h.prepare(key.data(), base);
+    std::vector<Successor> next = successors(board, layout, key);
+    for (const Successor& n : next) {
+        EXPECT_EQ(h.estimate_after(*base, n.slot, n.move.from, n.move.to, n.key.data()),
+                  weak.estimate(n.key.data()));
+        (*checked)++;
+    }
+    return next;
+}
+
 // A successor's estimate is worked out from its parent's in one step: it must be what
 // the successor's own estimate is, worked out afresh, after every move of random walks.
 TEST(Heuristic, OneMoveUpdateMatchesAFreshEstimate)
@@ -102,16 +119,10 @@ TEST(Heuristic, OneMoveUpdateMatchesAFreshEstimate)
         std::vector<uint8_t> key;
         Heuristic h = load_start(lv, &board, &layout, &key);
         h.set_assignment(false);
+        Heuristic::Base base;  // kept from one state to the next, as a search does
         for (int step = 0; step < 30; step++) {
-            Heuristic::Base base;
-            h.prepare(key.data(), &base);
-            std::vector<Successor> next = successors(&board, layout, key);
-            for (const Successor& n : next) {
-                ASSERT_EQ(h.estimate_after(base, n.slot, n.move.from, n.move.to, n.key.data()),
-                          h.estimate(n.key.data()));
-                checked++;
-            }
-            if (next.empty())
+            std::vector<Successor> next = check_updates(h, h, &base, &board, layout, key, &checked);
+            if (next.empty() || ::testing::Test::HasFailure())
                 break;
             key = next[rng() % next.size()].key;
             key_apply(layout, nullptr, key.data(), &board);
@@ -139,8 +150,9 @@ int cheapest_fill(const Heuristic& h, const std::vector<int>& cells,
 }
 
 // Checks the estimate, assignment on, against the cheapest fill of the cheapest placement
-// (colour by colour) on the states of a random walk from lv's start; counts the states
-// checked and the colours with several places and more marbles than places.
+// (colour by colour) on the states of a random walk from lv's start, and each move's
+// update of the weak estimate; counts the states checked and the colours with several
+// places and more marbles than places.
 void check_fills_on_a_walk(const Level& lv, unsigned seed, int steps, int* checked,
                            int* competing)
 {
@@ -149,6 +161,10 @@ void check_fills_on_a_walk(const Level& lv, unsigned seed, int steps, int* check
     KeyLayout layout;
     std::vector<uint8_t> key;
     Heuristic h = load_start(lv, &board, &layout, &key);
+    Heuristic weak = h;
+    weak.set_assignment(false);
+    Heuristic::Base kept;
+    int updates = 0;
     std::vector<int> colours;
     for (int k = 0; k < board.fig_places; k++)
         if (std::find(colours.begin(), colours.end(), board.fig_colour[k]) == colours.end())
@@ -188,8 +204,8 @@ void check_fills_on_a_walk(const Level& lv, unsigned seed, int steps, int* check
                 ASSERT_LE(base.strong, enough) << "step " << step;
         }
         (*checked)++;
-        std::vector<Successor> next = successors(&board, layout, key);
-        if (next.empty())
+        std::vector<Successor> next = check_updates(h, weak, &kept, &board, layout, key, &updates);
+        if (next.empty() || ::testing::Test::HasFailure())
             break;
         key = next[rng() % next.size()].key;
         key_apply(layout, nullptr, key.data(), &board);
@@ -211,6 +227,42 @@ TEST(Heuristic, AssignmentIsTheCheapestFillOfAnyPlacement)
     EXPECT_GT(competing, 1000);
 }
 
+// A random level with every marble made one colour and `more` of them put down, and a
+// figure of that colour alone: fig, or when empty the first `places` cells of rows four
+// wide (places <= 0: that many fewer than the marbles).
+Level one_colour_level(unsigned seed, int more, std::vector<std::string> fig, int places = 0)
+{
+    std::mt19937 rng(seed);
+    Level lv = solver_random_level(seed, 6 + (int)(seed % 4), 6 + (int)(seed / 4 % 4));
+    int marbles = 0;
+    for (int x = 0; x < lv.map_w; x++)
+        for (int y = 0; y < lv.map_h; y++)
+            if (lv.map[x][y].marble >= 0)
+                lv.map[x][y].marble = 0, marbles++;
+    for (int tries = 0; more > 0 && tries < 200; tries++) {
+        Cell& c = lv.map[1 + rng() % (unsigned)(lv.map_w - 2)][1 + rng() % (unsigned)(lv.map_h - 2)];
+        if (c.tile == TILE_FLOOR && c.marble < 0)
+            c.marble = 0, more--, marbles++;
+    }
+    if (fig.empty()) {
+        places = std::max(1, places > 0 ? places : marbles + places);
+        for (int k = 0; k < places; k++) {
+            if (k % 4 == 0)
+                fig.push_back("");
+            fig.back() += '0';
+        }
+    }
+    lv.fig_w = (int)fig[0].size();
+    lv.fig_h = (int)fig.size();
+    for (int x = 0; x < FIG_MAX; x++)
+        for (int y = 0; y < FIG_MAX; y++)
+            lv.figure[x][y] = y < lv.fig_h && x < (int)fig[(size_t)y].size() &&
+                                      fig[(size_t)y][(size_t)x] == '0'
+                                  ? 0
+                                  : -1;
+    return lv;
+}
+
 // A few marbles more than places of one colour (two to six places), where a place may
 // need a marble beyond its nearest ones: random levels with every marble made one colour
 // and some put down, and a figure of that colour alone.
@@ -224,26 +276,44 @@ TEST(Heuristic, AssignmentOfManyMarblesToAFewPlaces)
     for (unsigned seed = 1; seed <= 15 * kinds; seed++) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(seed);
-        Level lv = solver_random_level(seed, 6 + (int)(seed % 4), 6 + (int)(seed / 4 % 4));
-        for (int x = 0; x < lv.map_w; x++)
-            for (int y = 0; y < lv.map_h; y++)
-                if (lv.map[x][y].marble >= 0)
-                    lv.map[x][y].marble = 0;
-        for (int more = 1 + (int)(rng() % 3), tries = 0; more > 0 && tries < 200; tries++) {
-            Cell& c = lv.map[1 + rng() % (unsigned)(lv.map_w - 2)][1 + rng() % (unsigned)(lv.map_h - 2)];
-            if (c.tile == TILE_FLOOR && c.marble < 0)
-                c.marble = 0, more--;
-        }
-        const std::vector<std::string>& fig = figs[seed % kinds];
-        lv.fig_w = (int)fig[0].size();
-        lv.fig_h = (int)fig.size();
-        for (int x = 0; x < FIG_MAX; x++)
-            for (int y = 0; y < FIG_MAX; y++)
-                lv.figure[x][y] = x < lv.fig_w && y < lv.fig_h && fig[(size_t)y][(size_t)x] == '0' ? 0 : -1;
+        Level lv = one_colour_level(seed, 1 + (int)(rng() % 3), figs[seed % kinds]);
         check_fills_on_a_walk(lv, seed, 10, &checked, &competing);
     }
     EXPECT_GT(checked, 300);
     EXPECT_GT(competing, 300);
+}
+
+// One colour of one place or of many, with more marbles than places or just enough:
+// each move's update of the weak estimate, on random walks.
+TEST(Heuristic, OneMoveUpdateOfOneColour)
+{
+    static const struct {
+        int more, places;
+    } cases[] = {{2, 1}, {3, 0}, {4, -1}, {6, 7}, {6, -2}, {7, 9}};
+    std::mt19937 rng(11);
+    for (const auto& c : cases) {
+        int checked = 0;
+        for (unsigned seed = 1; seed <= 12; seed++) {
+            SCOPED_TRACE("places " + std::to_string(c.places) + ", seed " + std::to_string(seed));
+            Level lv = one_colour_level(seed, c.more, {}, c.places);
+            RulesBoard board;
+            KeyLayout layout;
+            std::vector<uint8_t> key;
+            Heuristic h = load_start(lv, &board, &layout, &key);
+            Heuristic weak = h;
+            weak.set_assignment(false);
+            Heuristic::Base base;
+            for (int step = 0; step < 20; step++) {
+                std::vector<Successor> next =
+                    check_updates(h, weak, &base, &board, layout, key, &checked);
+                if (next.empty() || ::testing::Test::HasFailure())
+                    break;
+                key = next[rng() % next.size()].key;
+                key_apply(layout, nullptr, key.data(), &board);
+            }
+        }
+        EXPECT_GT(checked, 500) << "places " << c.places;
+    }
 }
 
 // Two places of the figure always fall in a small room walled off from the rest, so that

@@ -24,6 +24,13 @@ static V8 load8(const int16_t* p)
 static void store8(int16_t* p, V8 v) { memcpy(p, &v, sizeof v); }
 static V8 min8(V8 a, V8 b) { return a < b ? a : b; }
 static V8 max8(V8 a, V8 b) { return a < b ? b : a; }
+// Every lane the smallest of v's.
+static V8 least8(V8 v)
+{
+    v = min8(v, __builtin_shuffle(v, V8{4, 5, 6, 7, 0, 1, 2, 3}));
+    v = min8(v, __builtin_shuffle(v, V8{2, 3, 0, 1, 6, 7, 4, 5}));
+    return min8(v, __builtin_shuffle(v, V8{1, 0, 3, 2, 5, 4, 7, 6}));
+}
 
 // Relaxed graph nodes: a marble resting on a cell, or starting a leg from it in a dir.
 static int rest_node(int cell) { return cell; }
@@ -172,10 +179,7 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
             short_of_marbles = true;
         groups_.push_back(g);
     }
-    slot_group_.assign((size_t)layout.marbles, -1);
-    for (size_t g = 0; g < groups_.size(); g++)
-        for (int s = groups_[g].first; s < groups_[g].first + groups_[g].count; s++)
-            slot_group_[(size_t)s] = (int)g;
+    slot_.assign((size_t)layout.marbles, Slot{nullptr, 0});
     if (short_of_marbles)
         return;  // no placement at all
 
@@ -255,8 +259,24 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
                 t->cost[(g * RB_CELLS + cell) * stride_ + p] =
                     (int16_t)(v == FAR ? (int)FAR_TERM : std::min(v, (int)TERM_CAP));
             }
+    // Base::near: the sums, then two rows per colour with more marbles than places.
+    near_size_ = stride_;
+    kth_at_.assign(groups, 0);
+    for (size_t g = 0; g < groups; g++) {
+        if (!exact(g)) {
+            kth_at_[g] = near_size_;
+            near_size_ += 2 * stride_;
+        }
+    }
+    if (!placement_at_.empty())
+        for (size_t g = 0; g < groups; g++)
+            for (int s = groups_[g].first; s < groups_[g].first + groups_[g].count; s++)
+                slot_[(size_t)s] = Slot{costs(g, 0), kth_at_[g]};
+    pad_.assign(stride_, (uint32_t)FAR_TERM);
+    zeros_.assign(stride_, 0);  // exact_terms' missing marbles
+    std::fill_n(pad_.begin(), placement_at_.size(), 0u);
     scratch_.resize(stride_);
-    part_.resize(stride_);
+    part_.resize(groups * stride_);
     tight_.resize(stride_);
     size_t most_marbles = 0;
     for (const Group& g : groups_)
@@ -282,6 +302,7 @@ static V8 lane_everywhere(V8 v)
 template <typename F, int... J>
 static void each_of(F f, std::integer_sequence<int, J...>)
 {
+    (void)f;  // for none
     (f(std::integral_constant<int, J>()), ...);
 }
 template <int N, typename F>
@@ -446,8 +467,8 @@ static bool any4(V4 v)
     return v[0] != 0;
 }
 
-int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
-                         const std::vector<std::vector<uint32_t>>* parts, int enough) const
+int Heuristic::strongest(const uint32_t* weak, const uint8_t* key, const uint32_t* parts,
+                         int enough) const
 {
     const size_t n = placement_at_.size();
     if (!assign_ || n == 0)
@@ -456,8 +477,8 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
         uint32_t total = 0;
         for (size_t g = 0; g < groups_.size() && total < best; g++) {
             // A single place takes the nearest marble: add_up's share already.
-            if (groups_[g].places == 1 && parts && !(*parts)[g].empty())
-                total += (*parts)[g][p];
+            if (groups_[g].places == 1 && parts)
+                total += parts[g * stride_ + p];
             else
                 total += (uint32_t)assignment(g, p, key);
         }
@@ -472,8 +493,8 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
     for (size_t g = 0; g < groups_.size(); g++) {
         const Group& gr = groups_[g];
         const uint32_t* mine = part_.data();
-        if (parts && !(*parts)[g].empty())
-            mine = (*parts)[g].data();  // add_up's
+        if (parts)
+            mine = parts + g * stride_;  // add_up's
         else if (exact(g))
             exact_terms(g, key, part_.data());
         else
@@ -556,17 +577,98 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key,
     return best >= FAR_TERM ? INF : (int)best;
 }
 
+// The k smallest terms of 16-bit rows, added up in 32 bits. Terms are at most FAR_TERM,
+// so three of them still fit unsigned 16 bits: added there, then widened.
+typedef uint16_t U8 __attribute__((vector_size(16)));
+typedef uint32_t U8w __attribute__((vector_size(32)));
+// Lanes 4q to 4q + 3 of v, zero-extended: each paired with a lane of zeros as its high
+// half (the pairing SSE2 interleaves in one step).
+template <int Q>
+static V4 widen(V8 v)
+{
+    constexpr bool low_first = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+    constexpr int i = 4 * Q, z = 8 + 4 * Q;  // v's lanes, and the zeros'
+    return (V4)__builtin_shufflevector(v, V8{}, low_first ? i : z, low_first ? z : i,
+                                       low_first ? i + 1 : z + 1, low_first ? z + 1 : i + 1,
+                                       low_first ? i + 2 : z + 2, low_first ? z + 2 : i + 2,
+                                       low_first ? i + 3 : z + 3, low_first ? z + 3 : i + 3);
+}
+template <int K>
+static void add_rows(const V8* row, uint32_t* out)
+{
+    static_assert(3 * (uint32_t)(1 << 14) <= UINT16_MAX, "three terms fit 16 bits");
+    U8w total = U8w{};
+    for (int j = 0; j < K; j += 3) {
+        U8 three = (U8)row[j];
+        for (int i = j + 1; i < j + 3 && i < K; i++)
+            three += (U8)row[i];
+        total += __builtin_convertvector(three, U8w);
+    }
+    memcpy(out, &total, sizeof total);
+}
+
+template <int K>
+void Heuristic::nearest_of(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth,
+                           int16_t* step) const
+{
+    static_assert(FAR_TERM == 1 << 14, "add_rows' terms");
+    enum { R = K + 1 };  // the (k+1)-th too
+    const Group& gr = groups_[g];
+    const uint8_t* cell = key + gr.first;
+    const int m = gr.count;  // at least R
+    const V8 dead = (int16_t)DEAD - V8{};
+    // Each marble's terms go through the rows like a card through a sorted hand, 16
+    // placements at a time (two cards, for two chains at once). The first R marbles
+    // find the rows past them empty: each goes past those before it, onto the next.
+    for (size_t b = 0; b < stride_; b += 16) {
+        V8 row0[R], row1[R];
+        auto deal = [&](const int16_t* c, auto upto) {
+            V8 card0 = load8(c), card1 = load8(c + 8);
+            each_below<upto>([&](auto j) {
+                V8 was0 = row0[j], was1 = row1[j];
+                row0[j] = min8(was0, card0);
+                row1[j] = min8(was1, card1);
+                card0 = max8(was0, card0);
+                card1 = max8(was1, card1);
+            });
+            return std::make_pair(card0, card1);
+        };
+        each_below<R>([&](auto t) {
+            auto card = deal(costs(g, cell[t]) + b, t);
+            row0[t] = card.first;
+            row1[t] = card.second;
+        });
+        for (int t = R; t < m; t++)
+            deal(costs(g, cell[t]) + b, std::integral_constant<int, R>());
+        add_rows<K>(row0, part + b);
+        add_rows<K>(row1, part + b + 8);
+        if (kth) {
+            store8(kth + b, row0[K - 1]);
+            store8(kth + b + 8, row1[K - 1]);
+            store8(step + b, min8(row0[K], dead) - row0[K - 1]);
+            store8(step + b + 8, min8(row1[K], dead) - row1[K - 1]);
+        }
+    }
+}
+
 void Heuristic::nearest_terms(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth,
-                              int16_t* next) const
+                              int16_t* step) const
 {
     const Group& gr = groups_[g];
     size_t k = (size_t)gr.places;
-    size_t rows = next ? k + 1 : k;  // the (k+1)-th too when asked for
-    V8 best[RB_FIG_MAX + 1][2];      // row j: the (j+1)-th smallest term so far
-    const V8 far = (int16_t)FAR_TERM - V8{};
-    // Each marble's terms go through the rows like a card through a sorted hand, 16
-    // placements at a time (two cards, for two chains at once); the t-th marble finds
-    // the rows past t still empty.
+    switch (k) {
+    case 1: return nearest_of<1>(g, key, part, kth, step);
+    case 2: return nearest_of<2>(g, key, part, kth, step);
+    case 3: return nearest_of<3>(g, key, part, kth, step);
+    case 4: return nearest_of<4>(g, key, part, kth, step);
+    case 5: return nearest_of<5>(g, key, part, kth, step);
+    case 6: return nearest_of<6>(g, key, part, kth, step);
+    default: break;
+    }
+    size_t rows = k + 1;         // the (k+1)-th too
+    V8 best[RB_FIG_MAX + 1][2];  // row j: the (j+1)-th smallest term so far
+    const V8 far = (int16_t)FAR_TERM - V8{}, dead = (int16_t)DEAD - V8{};
+    // As nearest_of, the rows in memory.
     for (size_t b = 0; b < stride_; b += 16) {
         for (size_t j = 0; j < rows; j++)
             best[j][0] = best[j][1] = far;
@@ -594,53 +696,82 @@ void Heuristic::nearest_terms(size_t g, const uint8_t* key, uint32_t* part, int1
         if (kth) {
             store8(kth + b, best[k - 1][0]);
             store8(kth + b + 8, best[k - 1][1]);
-        }
-        if (next) {
-            store8(next + b, best[k][0]);
-            store8(next + b + 8, best[k][1]);
+            store8(step + b, min8(best[k][0], dead) - best[k - 1][0]);
+            store8(step + b + 8, min8(best[k][1], dead) - best[k - 1][1]);
         }
     }
 }
 
-void Heuristic::add_up(const uint8_t* key, uint32_t* sum,
-                       std::vector<std::vector<uint32_t>>* parts, Base* base) const
+int Heuristic::add_up(const uint8_t* key, uint32_t* sum, uint32_t* parts, int16_t* near) const
 {
-    size_t n = placement_at_.size();
-    for (size_t p = 0; p < stride_; p++)
-        sum[p] = p < n ? 0u : (uint32_t)FAR_TERM;
-    for (size_t g = 0; g < groups_.size(); g++) {
-        if (!exact(g)) {
-            uint32_t* part = parts ? (*parts)[g].data() : part_.data();
-            if (base)
-                nearest_terms(g, key, part, base->kth[g].data(), base->next[g].data());
-            else
-                nearest_terms(g, key, part);
-            for (size_t p = 0; p < stride_; p++)
-                sum[p] += part[p];
-            continue;
-        }
-        if (parts) {
-            uint32_t* part = (*parts)[g].data();
+    const size_t groups = groups_.size();
+    for (size_t g = 0; g < groups; g++) {
+        uint32_t* part = parts + g * stride_;
+        if (exact(g))
             exact_terms(g, key, part);
-            for (size_t p = 0; p < stride_; p++)
-                sum[p] += part[p];
-            continue;
-        }
-        for (int s = groups_[g].first; s < groups_[g].first + groups_[g].count; s++) {
-            const int16_t* c = costs(g, key[s]);
-            for (size_t p = 0; p < stride_; p++)
-                sum[p] += (uint32_t)c[p];
-        }
+        else if (near)
+            nearest_terms(g, key, part, near + kth_at_[g], near + kth_at_[g] + stride_);
+        else
+            nearest_terms(g, key, part);
     }
+    // The shares added up, eight placements at a time, and cut at SUM_CAP: near's, and
+    // the smallest in reach is the same among them. Sums stay far below 2^31, so they
+    // compare as signed 32 bits.
+    const size_t n = stride_;
+    const uint32_t* pad = pad_.data();
+    const V4 cap = (int32_t)SUM_CAP - V4{};
+    V8 least = (int16_t)SUM_CAP - V8{};
+    // Written for G colours (0: any number), so that a few add up without a loop.
+    auto pass = [&](auto colours) {
+        constexpr size_t G = colours;
+        const size_t m = G ? G : groups;
+        for (size_t p = 0; p < n; p += 8) {
+            V4 lo = load4(pad + p), hi = load4(pad + p + 4);
+            for (size_t g = 0; g < m; g++) {
+                lo += load4(parts + g * n + p);
+                hi += load4(parts + g * n + p + 4);
+            }
+            store4(sum + p, lo);
+            store4(sum + p + 4, hi);
+            V8 cut = __builtin_convertvector(
+                __builtin_shufflevector(min4(lo, cap), min4(hi, cap), 0, 1, 2, 3, 4, 5, 6, 7),
+                V8);
+            least = min8(least, cut);
+            if (near)
+                store8(near + p, cut);
+        }
+    };
+    switch (groups) {
+    case 1: pass(std::integral_constant<size_t, 1>()); break;
+    case 2: pass(std::integral_constant<size_t, 2>()); break;
+    case 3: pass(std::integral_constant<size_t, 3>()); break;
+    default: pass(std::integral_constant<size_t, 0>()); break;
+    }
+    least = least8(least);
+    return least[0] >= (int16_t)FAR_TERM ? (int)INF : (int)least[0];
 }
 
 void Heuristic::exact_terms(size_t g, const uint8_t* key, uint32_t* part) const
 {
-    std::fill(part, part + stride_, 0u);
-    for (int s = groups_[g].first; s < groups_[g].first + groups_[g].count; s++) {
-        const int16_t* c = costs(g, key[s]);
-        for (size_t p = 0; p < stride_; p++)
-            part[p] += (uint32_t)c[p];
+    // Three terms at a time in 16 bits, as add_rows, then widened; a row of zeros for
+    // the third or the second when the marbles run out.
+    const Group& gr = groups_[g];
+    const uint8_t* cell = key + gr.first;
+    const int m = gr.count;
+    for (int i = 0; i < m; i += 3) {
+        const int16_t* r0 = costs(g, cell[i]);
+        const int16_t* r1 = i + 1 < m ? costs(g, cell[i + 1]) : zeros_.data();
+        const int16_t* r2 = i + 2 < m ? costs(g, cell[i + 2]) : zeros_.data();
+        for (size_t p = 0; p < stride_; p += 8) {
+            U8 three = (U8)load8(r0 + p) + (U8)load8(r1 + p) + (U8)load8(r2 + p);
+            V4 lo = widen<0>((V8)three), hi = widen<1>((V8)three);
+            if (i > 0) {
+                lo += load4(part + p);
+                hi += load4(part + p + 4);
+            }
+            store4(part + p, lo);
+            store4(part + p + 4, hi);
+        }
     }
 }
 
@@ -656,73 +787,71 @@ int Heuristic::estimate(const uint8_t* key) const
 {
     if (placement_at_.empty())
         return INF;
-    add_up(key, scratch_.data());
+    add_up(key, scratch_.data(), part_.data());
     return strongest(scratch_.data(), key);
 }
 
 void Heuristic::prepare(const uint8_t* key, Base* base, int enough) const
 {
-    base->sum.resize(stride_);
-    base->sum16.resize(stride_);
-    base->part.resize(groups_.size());
-    base->kth.resize(groups_.size());
-    base->next.resize(groups_.size());
-    for (size_t g = 0; g < groups_.size(); g++) {
-        base->part[g].resize(stride_);
-        base->kth[g].resize(exact(g) ? 0 : stride_);
-        base->next[g].resize(exact(g) ? 0 : stride_);
+    // Sized once: a search keeps its Bases from one expansion to the next.
+    if (base->sum.size() != (groups_.size() + 1) * stride_ || base->near.size() != near_size_) {
+        base->sum.assign((groups_.size() + 1) * stride_, 0u);
+        base->near.assign(near_size_, 0);
     }
     if (placement_at_.empty()) {
         base->value = INF;
         return;
     }
-    add_up(key, base->sum.data(), &base->part, base);
-    base->value = smallest(base->sum.data());
-    for (size_t p = 0; p < stride_; p++)
-        base->sum16[p] = (int16_t)std::min(base->sum[p], (uint32_t)SUM_CAP);
+    uint32_t* parts = base->sum.data() + stride_;
+    base->value = add_up(key, base->sum.data(), parts, base->near.data());
     bool strong = assign_ && base->value < INF && enough >= 0;
-    base->strong = strong ? strongest(base->sum.data(), key, &base->part,
-                                      enough >= INF ? -1 : enough)
+    base->strong = strong ? strongest(base->sum.data(), key, parts, enough >= INF ? -1 : enough)
                           : base->value;
 }
 
 int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
                               const uint8_t* /*child_key*/) const
 {
-    int g = slot_group_[(size_t)slot];
-    if (g < 0)
-        return base.value;  // a marble the figure does not ask for
-    if (placement_at_.empty())
-        return INF;
+    const Slot& s = slot_[(size_t)slot];
+    if (!s.cost)
+        return base.value;  // a marble the figure does not ask for, or no placement at all
     // In 16 bits, eight placements a register: sums in reach come to at most
     // DEAD - 1 and sums out of reach are kept as at least SUM_CAP, the change a move
-    // makes is no less than -TERM_CAP and is cut at DEAD; so a sum in reach stays
-    // exact, one that leaves reach comes to DEAD or more, and nothing overflows.
+    // makes is no less than -TERM_CAP and its new term is cut at DEAD; so a sum in reach
+    // stays exact, one that leaves reach comes to DEAD or more, and nothing overflows.
     const V8 dead = (int16_t)DEAD - V8{};
-    const int16_t* sum = base.sum16.data();
-    const int16_t* a = costs((size_t)g, from);
-    const int16_t* b = costs((size_t)g, to);
+    const int16_t* sum = base.near.data();
+    const size_t n = stride_;  // a multiple of 16
+    const int16_t* a = s.cost + (size_t)from * n;
+    const int16_t* b = s.cost + (size_t)to * n;
     V8 low = dead;
-    if (!exact((size_t)g)) {
+    if (s.kth) {
         // The colour counts its k nearest marbles: the moved one's old term leaves that
         // selection (the next one, or its new term, takes its place) or it was outside
-        // (its new term may push out the k-th).
-        const int16_t* kth = base.kth[(size_t)g].data();
-        const int16_t* next = base.next[(size_t)g].data();
-        for (size_t p = 0; p < stride_; p += 8) {
-            V8 av = load8(a + p), bv = load8(b + p), t = load8(kth + p);
-            V8 in = min8(bv, load8(next + p)) - av;
-            V8 out = min8(bv - t, V8{});
-            V8 inside = av <= t;
-            low = min8(low, load8(sum + p) + min8((in & inside) | (out & ~inside), dead));
+        // (its new term may push out the k-th). Either way the sum loses the smaller of
+        // its old term and the k-th, and gains the smaller of its new term and the one
+        // next in line: the (k+1)-th when it was inside, else the k-th.
+        const int16_t* kth = sum + s.kth;
+        const int16_t* step = kth + n;
+        auto eight = [&](size_t p) {
+            V8 av = load8(a + p), t = load8(kth + p);
+            V8 rival = t + ((av <= t) & load8(step + p));
+            low = min8(low, load8(sum + p) - min8(av, t) + min8(load8(b + p), rival));
+        };
+        for (size_t p = 0; p < n; p += 16) {
+            eight(p);
+            eight(p + 8);
         }
     } else {
         // The moved marble's term changes in every placement; nothing else does.
-        for (size_t p = 0; p < stride_; p += 8)
+        auto eight = [&](size_t p) {
             low = min8(low, load8(sum + p) + min8(load8(b + p) - load8(a + p), dead));
+        };
+        for (size_t p = 0; p < n; p += 16) {
+            eight(p);
+            eight(p + 8);
+        }
     }
-    int best = DEAD;
-    for (int l = 0; l < 8; l++)
-        best = std::min(best, (int)low[l]);
-    return best >= DEAD ? INF : best;
+    low = least8(low);
+    return low[0] >= DEAD ? (int)INF : (int)low[0];
 }

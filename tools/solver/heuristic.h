@@ -31,16 +31,15 @@ public:
     // (each marble's nearest place); the state itself gets the assignment too, which a
     // search works out once per expanded state instead of once per successor.
     struct Base {
-        std::vector<uint32_t> sum;                 // per placement: all terms added up
-        std::vector<int16_t> sum16;                // the same, cut at SUM_CAP
-        std::vector<std::vector<uint32_t>> part;   // per colour: its share of sum
-        std::vector<std::vector<int16_t>> kth, next;  // per colour with more marbles
-                                                      // than places, per placement: its
-                                                      // k-th and (k+1)-th smallest term
-                                                      // (k places), for one move's
-                                                      // change without a new sort
-        int value = INF;                           // the state's weak estimate
-        int strong = INF;                          // with the assignment (when on)
+        std::vector<uint32_t> sum;   // per placement: all terms added up; then each
+                                     // colour's share of it, placements side by side
+        std::vector<int16_t> near;   // per placement: the sum cut at SUM_CAP; then per
+                                     // colour with more marbles than places (k places)
+                                     // its k-th smallest term and the step up from it
+                                     // to the (k+1)-th (cut at DEAD), for one move's
+                                     // change without a new sort
+        int value = INF;             // the state's weak estimate
+        int strong = INF;            // with the assignment (when on)
     };
     // enough: the strong estimate need only be known to be no more than this, or its
     // value when it is more (its value then); -1 leaves it out (strong = value);
@@ -98,10 +97,9 @@ private:
     static int32_t fill_by_subsets(const uint8_t* const* row, const uint8_t* cell, int m);
     // The estimate with the assignment, given every placement's weak sum: placements
     // whose weak sum is no smaller than the best found so far are passed over.
-    // parts: the colours' shares add_up kept for this key, or null.
+    // parts: the colours' shares add_up kept for this key (stride_ each), or null.
     // enough: stop at a placement whose assignment is no more than this.
-    int strongest(const uint32_t* weak, const uint8_t* key,
-                  const std::vector<std::vector<uint32_t>>* parts = nullptr,
+    int strongest(const uint32_t* weak, const uint8_t* key, const uint32_t* parts = nullptr,
                   int enough = -1) const;
     bool exact(size_t g) const { return groups_[g].count == groups_[g].places; }
     const int16_t* costs(size_t g, int cell) const
@@ -110,15 +108,19 @@ private:
     }
     // A colour with more marbles than places: in every placement, the terms of its
     // nearest marbles, into part (stride_ entries).
-    // kth, next: where to put the k-th and (k+1)-th smallest terms, or null.
+    // kth, step: where to put the k-th smallest terms and the step up to the (k+1)-th
+    // (cut at DEAD), or null.
     void nearest_terms(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth = nullptr,
-                       int16_t* next = nullptr) const;
+                       int16_t* step = nullptr) const;
+    template <int K>
+    void nearest_of(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth,
+                    int16_t* step) const;
     // A colour with just enough marbles: in every placement, the sum of their terms.
     void exact_terms(size_t g, const uint8_t* key, uint32_t* part) const;
-    // Every placement's sum of terms into sum (stride_ entries); with parts, each colour
-    // also keeps its share there.
-    void add_up(const uint8_t* key, uint32_t* sum,
-                std::vector<std::vector<uint32_t>>* parts = nullptr, Base* base = nullptr) const;
+    // Every placement's sum of terms into sum (stride_ entries), each colour's share into
+    // parts (stride_ each); with near, a Base's near too. The smallest sum, INF when out
+    // of reach.
+    int add_up(const uint8_t* key, uint32_t* sum, uint32_t* parts, int16_t* near = nullptr) const;
     int smallest(const uint32_t* sum) const;
 
     // The large tables, made once and shared by the copies each thread makes: read only,
@@ -130,7 +132,14 @@ private:
     std::shared_ptr<const Tables> tables_;
     const uint8_t* dist_ = nullptr;  // [to * RB_CELLS + from], 255 out of reach
     std::vector<Group> groups_;      // colours the figure asks for
-    std::vector<int> slot_group_;    // each key slot's group, or -1 (colour not asked for)
+    // Per key slot: its colour's row of cost_ for cell 0, null when the figure does not
+    // ask for it or has no placement; where its colour's k-th terms lie in Base::near,
+    // 0 when the colour has just enough marbles.
+    struct Slot {
+        const int16_t* cost;
+        size_t kth;
+    };
+    std::vector<Slot> slot_;
     std::vector<int> placement_at_;  // offset cell of each kept placement
     std::vector<uint8_t> place_cell_;  // [(p * groups + g) * most_places_ + j]: the
                                        // board cell of colour g's j-th place in p
@@ -147,8 +156,12 @@ private:
                                      // distance from cell to the nearest place of g's
                                      // colour in placement p; placements side by side, so
                                      // that one move's effect on all of them is a vector sum
+    std::vector<size_t> kth_at_;     // per colour: where its k-th terms lie in Base::near
+    std::vector<uint32_t> pad_;      // per placement: 0, FAR_TERM for the padding
+    std::vector<int16_t> zeros_;     // per placement: 0
+    size_t near_size_ = 0;           // of Base::near
     mutable std::vector<uint32_t> scratch_;  // sums of a whole estimate
-    mutable std::vector<uint32_t> part_;     // one colour's terms
+    mutable std::vector<uint32_t> part_;     // one colour's terms, or all of them
     mutable std::vector<size_t> marble_row_;  // strongest's: where each marble's costs
                                               // lie in a place's rows of place_cost_
 };
