@@ -303,7 +303,6 @@ public:
     {
     }
 
-
     // The next pass's bound: the smallest total that went beyond this one's.
     int next() const { return next_; }
     void reset_next() { next_ = INT_MAX; }

@@ -35,6 +35,7 @@ void key_layout_init(KeyLayout* layout, const RulesBoard* board)
     l.group_start.push_back(l.marbles);
     for (size_t g = 0; g + 1 < l.group_start.size(); g++)
         for (int s = l.group_start[g]; s < l.group_start[g + 1]; s++) {
+            l.slot_group.push_back((int)g);
             l.slot_first.push_back(l.group_start[g]);
             l.slot_last.push_back(l.group_start[g + 1] - 1);
         }
@@ -177,7 +178,6 @@ void key_before_move(const KeyLayout& l, const uint8_t* key, int from, int to, i
 // The two lowest places come from one table where it is small enough to stay cached.
 enum { PAIR_MAX = 4096 };
 
-
 void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& reach)
 {
     layout_ = &l;
@@ -186,10 +186,6 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
     packed_len_ = l.key_len;
     packed_bits_ = 8 * l.key_len;
     groups_.clear();
-    slot_group_.assign((size_t)l.marbles, 0);
-    for (size_t g = 0; g + 1 < l.group_start.size(); g++)
-        for (int s = l.group_start[g]; s < l.group_start[g + 1]; s++)
-            slot_group_[(size_t)s] = (int)g;
     int bits = 0;
     bool all_narrow = true;
     const Wide top = ~(Wide)0;
@@ -374,7 +370,7 @@ void KeyPacker::unpack(const uint8_t* packed, uint8_t* key) const
             memcpy(key + l.marbles, &w, 8);
         }
         for (const Group& g : groups_) {
-            uint64_t r = g.width ? (v >> g.shift) & bit_mask(g.width) : 0;
+            uint64_t r = g.width ? (v & g.field) >> g.shift : 0;
             places_of(r, g.count, (int)g.cell.size(), g.column.data(), g.cell.data(),
                       g.pair.empty() ? nullptr : g.pair.data(), key + g.first);
         }

@@ -15,7 +15,9 @@ struct KeyLayout {
     std::vector<int> slot_colour;     // colour of the marble in each slot
     std::vector<int> group_start;     // first slot of each colour, colours ascending,
                                       // and one past the last slot at the end
-    std::vector<int> slot_first, slot_last;  // each slot's colour's first and last slot
+    std::vector<int> slot_group;      // each slot's colour, as its index in group_start
+    std::vector<int> slot_first;      // each slot's colour's first slot
+    std::vector<int> slot_last;       // and its last
     std::vector<int> crumble_cell;    // board cells of the crumbling walls, column order
     uint8_t crumble_index[RB_CELLS];  // each cell's wall number, or NO_WALL
     bool wide_walls = false;          // two bytes per wall (hits above 2), else two bits
@@ -121,8 +123,7 @@ private:
     // Where the whole number fits 64 bits: its bytes, the ranks' bits below the walls',
     // and the walls' bytes in a key.
     uint64_t packed_mask_ = 0, ranks_mask_ = 0, walls_mask_ = 0;
-    std::vector<Group> groups_;
-    std::vector<int> slot_group_;  // each marble slot's group
+    std::vector<Group> groups_;  // one for each of the layout's colours
 };
 
 inline void KeyPacker::pack_after(const uint8_t* packed, const uint8_t* key, const uint8_t* child,
@@ -135,7 +136,7 @@ inline void KeyPacker::pack_after(const uint8_t* packed, const uint8_t* key, con
     uint64_t v;
     memcpy(&v, packed, 8);
     v &= packed_mask_;
-    const Group& g = groups_[(size_t)slot_group_[(size_t)from]];
+    const Group& g = groups_[(size_t)layout_->slot_group[(size_t)from]];
     if (g.width) {
         // Each slot's share is n choose (its place + 1): the slots from `from` to `to`
         // took new places or new cells, the others kept both.
