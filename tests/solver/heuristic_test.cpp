@@ -149,12 +149,12 @@ int cheapest_fill(const Heuristic& h, const std::vector<int>& cells,
     return best;
 }
 
-// Checks the estimate, assignment on, against the cheapest fill of the cheapest placement
-// (colour by colour) on the states of a random walk from lv's start, and each move's
-// update of the weak estimate; counts the states checked and the colours with several
-// places and more marbles than places.
-void check_fills_on_a_walk(const Level& lv, unsigned seed, int steps, int* checked,
-                           int* competing)
+// A random walk of up to `steps` moves from lv's start: visit(h, board, layout, key) at
+// each state, with h the estimate (assignment on), then every move's update of the weak
+// estimate checked, counted in *updates; it ends where no move is left or a check failed.
+template <class Visit>
+void walk_checking_updates(const Level& lv, unsigned seed, int steps, int* updates,
+                           Visit visit)
 {
     std::mt19937 rng(seed);
     RulesBoard board;
@@ -164,12 +164,32 @@ void check_fills_on_a_walk(const Level& lv, unsigned seed, int steps, int* check
     Heuristic weak = h;
     weak.set_assignment(false);
     Heuristic::Base kept;
-    int updates = 0;
-    std::vector<int> colours;
-    for (int k = 0; k < board.fig_places; k++)
-        if (std::find(colours.begin(), colours.end(), board.fig_colour[k]) == colours.end())
-            colours.push_back(board.fig_colour[k]);
     for (int step = 0; step < steps; step++) {
+        visit(h, board, layout, key);
+        if (::testing::Test::HasFailure())
+            return;
+        std::vector<Successor> next = check_updates(h, weak, &kept, &board, layout, key, updates);
+        if (next.empty() || ::testing::Test::HasFailure())
+            return;
+        key = next[rng() % next.size()].key;
+        key_apply(layout, nullptr, key.data(), &board);
+    }
+}
+
+// Checks the estimate, assignment on, against the cheapest fill of the cheapest placement
+// (colour by colour) on the states of a random walk from lv's start, and each move's
+// update of the weak estimate; counts the states checked and the colours with several
+// places and more marbles than places.
+void check_fills_on_a_walk(const Level& lv, unsigned seed, int steps, int* checked,
+                           int* competing)
+{
+    int updates = 0, step = 0;
+    auto check = [&](const Heuristic& h, const RulesBoard& board, const KeyLayout& layout,
+                     const std::vector<uint8_t>& key) {
+        std::vector<int> colours;
+        for (int k = 0; k < board.fig_places; k++)
+            if (std::find(colours.begin(), colours.end(), board.fig_colour[k]) == colours.end())
+                colours.push_back(board.fig_colour[k]);
         int expect = Heuristic::INF;
         for (int i = 0; i < board.fig_cols; i++) {
             for (int j = 0; j < board.fig_rows; j++) {
@@ -204,12 +224,9 @@ void check_fills_on_a_walk(const Level& lv, unsigned seed, int steps, int* check
                 ASSERT_LE(base.strong, enough) << "step " << step;
         }
         (*checked)++;
-        std::vector<Successor> next = check_updates(h, weak, &kept, &board, layout, key, &updates);
-        if (next.empty() || ::testing::Test::HasFailure())
-            break;
-        key = next[rng() % next.size()].key;
-        key_apply(layout, nullptr, key.data(), &board);
-    }
+        step++;
+    };
+    walk_checking_updates(lv, seed, steps, &updates, check);
 }
 
 // With the assignment on, the estimate is the cheapest fill of the cheapest placement,
@@ -290,27 +307,14 @@ TEST(Heuristic, OneMoveUpdateOfOneColour)
     static const struct {
         int more, places;
     } cases[] = {{2, 1}, {3, 0}, {4, -1}, {6, 7}, {6, -2}, {7, 9}};
-    std::mt19937 rng(11);
     for (const auto& c : cases) {
         int checked = 0;
         for (unsigned seed = 1; seed <= 12; seed++) {
             SCOPED_TRACE("places " + std::to_string(c.places) + ", seed " + std::to_string(seed));
-            Level lv = one_colour_level(seed, c.more, {}, c.places);
-            RulesBoard board;
-            KeyLayout layout;
-            std::vector<uint8_t> key;
-            Heuristic h = load_start(lv, &board, &layout, &key);
-            Heuristic weak = h;
-            weak.set_assignment(false);
-            Heuristic::Base base;
-            for (int step = 0; step < 20; step++) {
-                std::vector<Successor> next =
-                    check_updates(h, weak, &base, &board, layout, key, &checked);
-                if (next.empty() || ::testing::Test::HasFailure())
-                    break;
-                key = next[rng() % next.size()].key;
-                key_apply(layout, nullptr, key.data(), &board);
-            }
+            auto updates_only = [](const Heuristic&, const RulesBoard&, const KeyLayout&,
+                                   const std::vector<uint8_t>&) {};
+            walk_checking_updates(one_colour_level(seed, c.more, {}, c.places), seed, 20,
+                                  &checked, updates_only);
         }
         EXPECT_GT(checked, 500) << "places " << c.places;
     }

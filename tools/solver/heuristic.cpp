@@ -15,21 +15,42 @@ enum { FAR = 255 };  // a distance table's "out of reach"
 // SSE2 register on x86-64, plain code elsewhere.
 typedef int16_t V8 __attribute__((vector_size(16)));
 typedef int32_t V8w __attribute__((vector_size(32)));
-static V8 load8(const int16_t* p)
+// Four 32-bit terms side by side, for strongest's filter.
+typedef int32_t V4 __attribute__((vector_size(16)));
+typedef int16_t V4h __attribute__((vector_size(8)));
+
+// A vector from an array of its lanes' type, and back; lane by lane the smaller and the
+// larger of two, for any of the vector types above.
+template <class V, class T>
+static V load_lanes(const T* p)
 {
-    V8 v;
+    V v;
     memcpy(&v, p, sizeof v);
     return v;
 }
-static void store8(int16_t* p, V8 v) { memcpy(p, &v, sizeof v); }
-static V8 min8(V8 a, V8 b) { return a < b ? a : b; }
-static V8 max8(V8 a, V8 b) { return a < b ? b : a; }
+template <class T, class V>
+static void store_lanes(T* p, V v)
+{
+    memcpy(p, &v, sizeof v);
+}
+template <class V>
+static V min_lanes(V a, V b)
+{
+    return a < b ? a : b;
+}
+template <class V>
+static V max_lanes(V a, V b)
+{
+    return a < b ? b : a;
+}
+static V8 load8(const int16_t* p) { return load_lanes<V8>(p); }
+static V4 load4(const uint32_t* p) { return load_lanes<V4>(p); }
 // Every lane the smallest of v's.
 static V8 least8(V8 v)
 {
-    v = min8(v, __builtin_shuffle(v, V8{4, 5, 6, 7, 0, 1, 2, 3}));
-    v = min8(v, __builtin_shuffle(v, V8{2, 3, 0, 1, 6, 7, 4, 5}));
-    return min8(v, __builtin_shuffle(v, V8{1, 0, 3, 2, 5, 4, 7, 6}));
+    v = min_lanes(v, __builtin_shuffle(v, V8{4, 5, 6, 7, 0, 1, 2, 3}));
+    v = min_lanes(v, __builtin_shuffle(v, V8{2, 3, 0, 1, 6, 7, 4, 5}));
+    return min_lanes(v, __builtin_shuffle(v, V8{1, 0, 3, 2, 5, 4, 7, 6}));
 }
 
 // Relaxed graph nodes: a marble resting on a cell, or starting a leg from it in a dir.
@@ -340,16 +361,16 @@ int32_t Heuristic::fill_by_subsets(const uint8_t* const* row, const uint8_t* cel
         V8 d = V8{};
         for (int j = 0; j < K; j++)
             d[j] = row[j][cell[i]];
-        V8 term = min8(d, cap) + ((int16_t)(NEAR_FAR - TERM_CAP) & (d == (int16_t)FAR));
+        V8 term = min_lanes(d, cap) + ((int16_t)(NEAR_FAR - TERM_CAP) & (d == (int16_t)FAR));
         V8 to[K], low[LOW];
         each_below<K>([&](auto j) { to[j] = lane_everywhere<j>(term); });
         each_below<LOW>([&](auto j) { low[j] = to[j] + lacks[j]; });
         for (int w = W - 1; w >= 0; w--) {
             V8 was = best[w], now = was;
-            each_below<LOW>([&](auto j) { now = min8(now, lanes_up<1 << j>(was) + low[j]); });
+            each_below<LOW>([&](auto j) { now = min_lanes(now, lanes_up<1 << j>(was) + low[j]); });
             for (int j = 3; j < K; j++)
                 if (w >> (j - 3) & 1)
-                    now = min8(now, best[w ^ (1 << (j - 3))] + to[j]);
+                    now = min_lanes(now, best[w ^ (1 << (j - 3))] + to[j]);
             best[w] = now;
         }
     }
@@ -435,18 +456,6 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
     return -v[0];
 }
 
-// Four 32-bit terms side by side, for strongest's filter.
-typedef int32_t V4 __attribute__((vector_size(16)));
-typedef int16_t V4h __attribute__((vector_size(8)));
-static V4 load4(const uint32_t* p)
-{
-    V4 v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
-static void store4(uint32_t* p, V4 v) { memcpy(p, &v, sizeof v); }
-static V4 min4(V4 a, V4 b) { return a < b ? a : b; }
-static V4 max4(V4 a, V4 b) { return a < b ? b : a; }
 // Lanes 4q to 4q + 3 of v, widened.
 template <int Q>
 static V4 quarter(V8 v)
@@ -457,8 +466,8 @@ static V4 quarter(V8 v)
 // Every lane the smallest of v's, or whether any lane of v is set.
 static V4 least4(V4 v)
 {
-    v = min4(v, __builtin_shuffle(v, V4{2, 3, 0, 1}));
-    return min4(v, __builtin_shuffle(v, V4{1, 0, 3, 2}));
+    v = min_lanes(v, __builtin_shuffle(v, V4{2, 3, 0, 1}));
+    return min_lanes(v, __builtin_shuffle(v, V4{1, 0, 3, 2}));
 }
 static bool any4(V4 v)
 {
@@ -527,16 +536,16 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key, const uint32_
                 for (int t = 0; t < gr.count; t++) {
                     const int16_t* cost = row + at[t];
                     for (int c = 0; c < C; c++)
-                        near[c] = min8(near[c], load8(cost + 8 * c));
+                        near[c] = min_lanes(near[c], load8(cost + 8 * c));
                 }
                 for (int c = 0; c < C; c++)
-                    total[c] = min8(total[c] + min8(near[c], half), far);
+                    total[c] = min_lanes(total[c] + min_lanes(near[c], half), far);
             }
             for (int c = 0; c < C; c++) {
                 const V4 side[2] = {quarter<0>(total[c]), quarter<1>(total[c])};
                 for (size_t q = 0; q < 2; q++) {
                     size_t p = b + 8 * (size_t)c + 4 * q;
-                    store4(tight + p, load4(tight + p) + max4(load4(mine + p), side[q]));
+                    store_lanes(tight + p, load4(tight + p) + max_lanes(load4(mine + p), side[q]));
                 }
             }
         };
@@ -554,7 +563,7 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key, const uint32_
         tight[p] = INT32_MAX;
     V4 least = INT32_MAX - V4{};
     for (size_t p = 0; p < stride_; p += 4)
-        least = min4(least, load4(tight + p));
+        least = min_lanes(least, load4(tight + p));
     least = least4(least);
     if (least[0] >= (int32_t)FAR_TERM)
         return INF;
@@ -626,10 +635,10 @@ void Heuristic::nearest_of(size_t g, const uint8_t* key, uint32_t* part, int16_t
             V8 card0 = load8(c), card1 = load8(c + 8);
             each_below<upto>([&](auto j) {
                 V8 was0 = row0[j], was1 = row1[j];
-                row0[j] = min8(was0, card0);
-                row1[j] = min8(was1, card1);
-                card0 = max8(was0, card0);
-                card1 = max8(was1, card1);
+                row0[j] = min_lanes(was0, card0);
+                row1[j] = min_lanes(was1, card1);
+                card0 = max_lanes(was0, card0);
+                card1 = max_lanes(was1, card1);
             });
             return std::make_pair(card0, card1);
         };
@@ -643,10 +652,10 @@ void Heuristic::nearest_of(size_t g, const uint8_t* key, uint32_t* part, int16_t
         add_rows<K>(row0, part + b);
         add_rows<K>(row1, part + b + 8);
         if (kth) {
-            store8(kth + b, row0[K - 1]);
-            store8(kth + b + 8, row1[K - 1]);
-            store8(step + b, min8(row0[K], dead) - row0[K - 1]);
-            store8(step + b + 8, min8(row1[K], dead) - row1[K - 1]);
+            store_lanes(kth + b, row0[K - 1]);
+            store_lanes(kth + b + 8, row1[K - 1]);
+            store_lanes(step + b, min_lanes(row0[K], dead) - row0[K - 1]);
+            store_lanes(step + b + 8, min_lanes(row1[K], dead) - row1[K - 1]);
         }
     }
 }
@@ -678,10 +687,10 @@ void Heuristic::nearest_terms(size_t g, const uint8_t* key, uint32_t* part, int1
             size_t upto = std::min(rows, (size_t)t + 1);
             for (size_t j = 0; j < upto; j++) {
                 V8 row0 = best[j][0], row1 = best[j][1];
-                best[j][0] = min8(row0, card0);
-                best[j][1] = min8(row1, card1);
-                card0 = max8(row0, card0);
-                card1 = max8(row1, card1);
+                best[j][0] = min_lanes(row0, card0);
+                best[j][1] = min_lanes(row1, card1);
+                card0 = max_lanes(row0, card0);
+                card1 = max_lanes(row1, card1);
             }
         }
         V8w total0 = V8w{}, total1 = V8w{};
@@ -694,10 +703,10 @@ void Heuristic::nearest_terms(size_t g, const uint8_t* key, uint32_t* part, int1
             part[b + 8 + l] = (uint32_t)total1[l];
         }
         if (kth) {
-            store8(kth + b, best[k - 1][0]);
-            store8(kth + b + 8, best[k - 1][1]);
-            store8(step + b, min8(best[k][0], dead) - best[k - 1][0]);
-            store8(step + b + 8, min8(best[k][1], dead) - best[k - 1][1]);
+            store_lanes(kth + b, best[k - 1][0]);
+            store_lanes(kth + b + 8, best[k - 1][1]);
+            store_lanes(step + b, min_lanes(best[k][0], dead) - best[k - 1][0]);
+            store_lanes(step + b + 8, min_lanes(best[k][1], dead) - best[k - 1][1]);
         }
     }
 }
@@ -731,14 +740,14 @@ int Heuristic::add_up(const uint8_t* key, uint32_t* sum, uint32_t* parts, int16_
                 lo += load4(parts + g * n + p);
                 hi += load4(parts + g * n + p + 4);
             }
-            store4(sum + p, lo);
-            store4(sum + p + 4, hi);
+            store_lanes(sum + p, lo);
+            store_lanes(sum + p + 4, hi);
             V8 cut = __builtin_convertvector(
-                __builtin_shufflevector(min4(lo, cap), min4(hi, cap), 0, 1, 2, 3, 4, 5, 6, 7),
+                __builtin_shufflevector(min_lanes(lo, cap), min_lanes(hi, cap), 0, 1, 2, 3, 4, 5, 6, 7),
                 V8);
-            least = min8(least, cut);
+            least = min_lanes(least, cut);
             if (near)
-                store8(near + p, cut);
+                store_lanes(near + p, cut);
         }
     };
     switch (groups) {
@@ -769,8 +778,8 @@ void Heuristic::exact_terms(size_t g, const uint8_t* key, uint32_t* part) const
                 lo += load4(part + p);
                 hi += load4(part + p + 4);
             }
-            store4(part + p, lo);
-            store4(part + p + 4, hi);
+            store_lanes(part + p, lo);
+            store_lanes(part + p + 4, hi);
         }
     }
 }
@@ -836,7 +845,7 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
         auto eight = [&](size_t p) {
             V8 av = load8(a + p), t = load8(kth + p);
             V8 rival = t + ((av <= t) & load8(step + p));
-            low = min8(low, load8(sum + p) - min8(av, t) + min8(load8(b + p), rival));
+            low = min_lanes(low, load8(sum + p) - min_lanes(av, t) + min_lanes(load8(b + p), rival));
         };
         for (size_t p = 0; p < n; p += 16) {
             eight(p);
@@ -845,7 +854,7 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
     } else {
         // The moved marble's term changes in every placement; nothing else does.
         auto eight = [&](size_t p) {
-            low = min8(low, load8(sum + p) + min8(load8(b + p) - load8(a + p), dead));
+            low = min_lanes(low, load8(sum + p) + min_lanes(load8(b + p) - load8(a + p), dead));
         };
         for (size_t p = 0; p < n; p += 16) {
             eight(p);
