@@ -48,9 +48,9 @@ static V4 load4(const uint32_t* p) { return load_lanes<V4>(p); }
 // Every lane the smallest of v's.
 static V8 least8(V8 v)
 {
-    v = min_lanes(v, __builtin_shuffle(v, V8{4, 5, 6, 7, 0, 1, 2, 3}));
-    v = min_lanes(v, __builtin_shuffle(v, V8{2, 3, 0, 1, 6, 7, 4, 5}));
-    return min_lanes(v, __builtin_shuffle(v, V8{1, 0, 3, 2, 5, 4, 7, 6}));
+    v = min_lanes(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3));
+    v = min_lanes(v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5));
+    return min_lanes(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6));
 }
 
 // Relaxed graph nodes: a marble resting on a cell, or starting a leg from it in a dir.
@@ -310,14 +310,14 @@ static constexpr int16_t lane_from(int l, int s) { return (int16_t)(l >= s ? l -
 template <int S>
 static V8 lanes_up(V8 v)
 {
-    return __builtin_shuffle(v, V8{}, V8{lane_from(0, S), lane_from(1, S), lane_from(2, S),
-                                         lane_from(3, S), lane_from(4, S), lane_from(5, S),
-                                         lane_from(6, S), lane_from(7, S)});
+    return __builtin_shufflevector(v, V8{}, lane_from(0, S), lane_from(1, S), lane_from(2, S),
+                                   lane_from(3, S), lane_from(4, S), lane_from(5, S),
+                                   lane_from(6, S), lane_from(7, S));
 }
 template <int J>
 static V8 lane_everywhere(V8 v)
 {
-    return __builtin_shuffle(v, V8{J, J, J, J, J, J, J, J});
+    return __builtin_shufflevector(v, v, J, J, J, J, J, J, J, J);
 }
 // f(J) for J = 0 .. N-1, each J a constant.
 template <typename F, int... J>
@@ -466,13 +466,13 @@ static V4 quarter(V8 v)
 // Every lane the smallest of v's, or whether any lane of v is set.
 static V4 least4(V4 v)
 {
-    v = min_lanes(v, __builtin_shuffle(v, V4{2, 3, 0, 1}));
-    return min_lanes(v, __builtin_shuffle(v, V4{1, 0, 3, 2}));
+    v = min_lanes(v, __builtin_shufflevector(v, v, 2, 3, 0, 1));
+    return min_lanes(v, __builtin_shufflevector(v, v, 1, 0, 3, 2));
 }
 static bool any4(V4 v)
 {
-    v |= __builtin_shuffle(v, V4{2, 3, 0, 1});
-    v |= __builtin_shuffle(v, V4{1, 0, 3, 2});
+    v |= __builtin_shufflevector(v, v, 2, 3, 0, 1);
+    v |= __builtin_shufflevector(v, v, 1, 0, 3, 2);
     return v[0] != 0;
 }
 
