@@ -490,7 +490,7 @@ bool Worker::expand(size_t f)
             int legal = rules_board_legal_dirs(&board_, from);
             for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
                 MoveResult m;
-                if (!(legal & key_dir_bit(dir)) ||
+                if (!(legal & rules_can_bit(dir)) ||
                     rules_board_move(&board_, from, dir, &m) != MOVE_DONE)
                     continue;
                 generated++;
