@@ -9,7 +9,6 @@
 // Level load one first, so the game and the solver cannot disagree on a rule.
 
 static const int board_step[4] = {-1, RB_H, 1, -RB_H};  // up, right, down, left
-static const int can_bits[4] = {CAN_UP, CAN_RIGHT, CAN_DOWN, CAN_LEFT};
 
 #define BIT(t) (1u << (t))
 
@@ -39,8 +38,6 @@ static const uint32_t stops_on[4] = {
 };
 
 static bool valid_dir(int dir) { return dir >= DIR_UP && dir <= DIR_LEFT; }
-
-int rules_can_bit(int dir) { return valid_dir(dir) ? can_bits[dir] : 0; }
 
 int rules_arrow_dir(int tile)
 {
@@ -151,7 +148,7 @@ int rules_board_legal_dirs(const RulesBoard* b, int cell)
     int dirs = 0;
     for (int dir = DIR_UP; dir <= DIR_LEFT; dir++)
         if (board_legal(b, cell, dir))
-            dirs |= can_bits[dir];
+            dirs |= rules_can_bit(dir);
     return dirs;
 }
 

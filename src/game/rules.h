@@ -33,8 +33,13 @@ enum { MOVE_DONE = 0, MOVE_ILLEGAL = 1, MOVE_ENDLESS = 2 };
 inline int rules_step_x(int dir) { return dir == DIR_RIGHT ? 1 : dir == DIR_LEFT ? -1 : 0; }
 inline int rules_step_y(int dir) { return dir == DIR_DOWN ? 1 : dir == DIR_UP ? -1 : 0; }
 
-// The CAN_* bit of a direction; 0 for anything that is not one.
-int rules_can_bit(int dir);
+// The CAN_* bit of a direction; 0 for anything that is not one. Inline, for the loops
+// that test a legal_dirs set before trying each way.
+inline int rules_can_bit(int dir)
+{
+    static const int bits[4] = {CAN_UP, CAN_RIGHT, CAN_DOWN, CAN_LEFT};
+    return dir >= DIR_UP && dir <= DIR_LEFT ? bits[dir] : 0;
+}
 
 // The direction an arrow tile sends a marble, or -1 when the tile is no arrow.
 int rules_arrow_dir(int tile);

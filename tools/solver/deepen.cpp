@@ -460,7 +460,7 @@ int Worker::dfs(int depth, int g, int h_weak, bool free_move)
         int legal = rules_board_legal_dirs(&board_, from);  // most ways are shut
         for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
             MoveResult m;
-            if (!(legal & key_dir_bit(dir)) ||
+            if (!(legal & rules_can_bit(dir)) ||
                 rules_board_move(&board_, from, dir, &m) != MOVE_DONE)
                 continue;
             generated_++;

@@ -742,9 +742,9 @@ int Heuristic::add_up(const uint8_t* key, uint32_t* sum, uint32_t* parts, int16_
             }
             store_lanes(sum + p, lo);
             store_lanes(sum + p + 4, hi);
-            V8 cut = __builtin_convertvector(
-                __builtin_shufflevector(min_lanes(lo, cap), min_lanes(hi, cap), 0, 1, 2, 3, 4, 5, 6, 7),
-                V8);
+            V8w both = __builtin_shufflevector(min_lanes(lo, cap), min_lanes(hi, cap), 0, 1, 2, 3,
+                                               4, 5, 6, 7);
+            V8 cut = __builtin_convertvector(both, V8);
             least = min_lanes(least, cut);
             if (near)
                 store_lanes(near + p, cut);

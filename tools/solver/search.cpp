@@ -490,7 +490,7 @@ bool Worker::expand(size_t f)
             int legal = rules_board_legal_dirs(&board_, from);
             for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
                 MoveResult m;
-                if (!(legal & key_dir_bit(dir)) ||
+                if (!(legal & rules_can_bit(dir)) ||
                     rules_board_move(&board_, from, dir, &m) != MOVE_DONE)
                     continue;
                 generated++;
@@ -530,9 +530,9 @@ bool Worker::expand(size_t f)
                     // without end would stay that large in every thread's spares.
                     if (to != (size_t)index_ && out[to].used)
                         send(to);
-                    Mail& m = out[to];
-                    if (m.used + entry + KEY_SLACK > m.bytes.size())
-                        m.bytes.resize(std::max<size_t>(MAIL_BYTES, m.bytes.size() * 2));
+                    Mail& batch = out[to];
+                    if (batch.used + entry + KEY_SLACK > batch.bytes.size())
+                        batch.bytes.resize(std::max<size_t>(MAIL_BYTES, batch.bytes.size() * 2));
                 }
                 Mail& mail = out[to];
                 uint8_t* e = &mail.bytes[mail.used];

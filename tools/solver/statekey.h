@@ -60,14 +60,6 @@ void key_before_move(const KeyLayout& layout, const uint8_t* key, int from, int 
 int key_wall(const KeyLayout& layout, const uint8_t* key, int wall);
 void key_set_wall(const KeyLayout& layout, uint8_t* key, int wall, int value);
 
-// The CAN_* bit of a direction, inline for the move loops that test a
-// rules_board_legal_dirs set before trying each way.
-inline int key_dir_bit(int dir)
-{
-    static const int bits[4] = {CAN_UP, CAN_RIGHT, CAN_DOWN, CAN_LEFT};
-    return bits[dir & 3];
-}
-
 // The board step of a direction: -1 up, +1 down, +-RB_H right and left.
 inline int key_board_step(int dir) { return rules_step_x(dir) * RB_H + rules_step_y(dir); }
 

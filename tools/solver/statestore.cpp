@@ -399,9 +399,7 @@ bool StateStore::move_keys(Segment* old, Segment* s) const
                     uint8_t* q = from + jb * stride;
                     if (!q[dv])
                         continue;
-                    uint32_t place = 0;
-                    memcpy(&place, q, (size_t)keep);
-                    uint64_t nb = number_at(*s, to, place);
+                    uint64_t nb = number_at(*s, to, new_slot_at(*old, jb, keep));
                     uint64_t fb = past(jb, home_of(nb, old_slots), old_slots);
                     put_slot(q, kept(*old, nb, fb), dv, q[dv]);
                 }
@@ -459,11 +457,8 @@ uint32_t StateStore::moved_id(uint32_t old_id) const
 {
     uint64_t j = old_id & ((1u << SEGMENT_SHIFT) - 1);
     const Segment& s = seg_[grown_];
-    if (int keep = new_slot_bytes(old_, s.slots)) {
-        // The table has KEY_SLACK bytes past its last slot for this word.
-        uint64_t at = key_word(old_.table.data() + j * (uint64_t)old_.slot_len, keep);
-        return (uint32_t)grown_ << SEGMENT_SHIFT | (uint32_t)at;
-    }
+    if (int keep = new_slot_bytes(old_, s.slots))
+        return (uint32_t)grown_ << SEGMENT_SHIFT | (uint32_t)new_slot_at(old_, j, keep);
     int64_t i;
     if (partial_) {
         i = find_number(s, number_at(old_, old_.table.data(), j));

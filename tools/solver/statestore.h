@@ -242,6 +242,12 @@ private:
         int n = old.value_len < 4 ? old.value_len : 4;
         return new_slots <= 1ull << (8 * n) ? n : 0;
     }
+    // The new slot that old slot j keeps, in its first `keep` bytes (new_slot_bytes'); a
+    // table has KEY_SLACK bytes past its last slot for the word read.
+    static uint64_t new_slot_at(const Segment& old, uint64_t j, int keep)
+    {
+        return key_word(old.table.data() + j * (uint64_t)old.slot_len, keep);
+    }
 
     int key_len_;
     int segments_;
