@@ -8,22 +8,9 @@
 // The one implementation of movement runs on the compact board; the functions over a
 // Level load one first, so the game and the solver cannot disagree on a rule.
 
-static const int board_step[4] = {-1, RB_H, 1, -RB_H};  // up, right, down, left
-
-#define BIT(t) (1u << (t))
-
-// Tiles a marble moving in each direction cannot enter.
-static const uint32_t closed_to[4] = {
-    BIT(TILE_WALL) | BIT(TILE_CRUMBLE) | BIT(TILE_ONEWAY_DOWN) | BIT(TILE_ONEWAY_LEFT) |
-        BIT(TILE_ONEWAY_RIGHT) | BIT(TILE_ARROW_DOWN),
-    BIT(TILE_WALL) | BIT(TILE_CRUMBLE) | BIT(TILE_ONEWAY_UP) | BIT(TILE_ONEWAY_DOWN) |
-        BIT(TILE_ONEWAY_LEFT) | BIT(TILE_ARROW_LEFT),
-    BIT(TILE_WALL) | BIT(TILE_CRUMBLE) | BIT(TILE_ONEWAY_UP) | BIT(TILE_ONEWAY_LEFT) |
-        BIT(TILE_ONEWAY_RIGHT) | BIT(TILE_ARROW_UP),
-    BIT(TILE_WALL) | BIT(TILE_CRUMBLE) | BIT(TILE_ONEWAY_UP) | BIT(TILE_ONEWAY_DOWN) |
-        BIT(TILE_ONEWAY_RIGHT) | BIT(TILE_ARROW_RIGHT),
-};
-
+// The tiles a marble cannot enter, rules_closed_to, are in the header for the inline
+// legal_dirs; the table below is only the walk's.
+#define BIT(t) rules_tile_bit(t)
 #define TELEPORTS \
     (BIT(TILE_TELEPORT_0) | BIT(TILE_TELEPORT_1) | BIT(TILE_TELEPORT_2) | BIT(TILE_TELEPORT_3))
 #define ARROWS (BIT(TILE_ARROW_UP) | BIT(TILE_ARROW_DOWN) | BIT(TILE_ARROW_LEFT) | BIT(TILE_ARROW_RIGHT))
@@ -75,7 +62,7 @@ static bool cell_inside(int cell)
 
 static inline bool board_open(const RulesBoard* b, int cell, int dir)
 {
-    return b->marble[cell] == -1 && !((closed_to[dir] >> b->tile[cell]) & 1u);
+    return b->marble[cell] == -1 && !((rules_closed_to[dir] >> b->tile[cell]) & 1u);
 }
 
 void rules_board_load(RulesBoard* b, const Level* level)
@@ -138,18 +125,7 @@ static bool leaves_along(int tile, int dir)
 // Only the neighbour counts: what lies beyond it does not.
 static inline bool board_legal(const RulesBoard* b, int cell, int dir)
 {
-    return leaves_along(b->tile[cell], dir) && board_open(b, cell + board_step[dir], dir);
-}
-
-int rules_board_legal_dirs(const RulesBoard* b, int cell)
-{
-    if (!cell_inside(cell))
-        return 0;
-    int dirs = 0;
-    for (int dir = DIR_UP; dir <= DIR_LEFT; dir++)
-        if (board_legal(b, cell, dir))
-            dirs |= rules_can_bit(dir);
-    return dirs;
+    return leaves_along(b->tile[cell], dir) && board_open(b, cell + rules_board_step[dir], dir);
 }
 
 int rules_board_walk(const RulesBoard* b, int cell, int dir, int* stop_kind)
@@ -157,8 +133,8 @@ int rules_board_walk(const RulesBoard* b, int cell, int dir, int* stop_kind)
     *stop_kind = 0;
     if (!cell_inside(cell) || !valid_dir(dir))
         return cell;
-    int step = board_step[dir];
-    uint32_t closed = closed_to[dir];
+    int step = rules_board_step[dir];
+    uint32_t closed = rules_closed_to[dir];
     uint32_t stops = stops_on[dir];
     int i = cell + step;
     // The ring of walls ends every walk inside the board.
@@ -205,7 +181,7 @@ static inline void board_stop(RulesBoard* b, int pos, int dir, int kind, StopRes
         }
         // No partner: the marble rests on the teleport.
     } else if (kind == TILE_CRUMBLE) {
-        int wall = pos + board_step[dir];
+        int wall = pos + rules_board_step[dir];
         if (b->tile[wall] != TILE_CRUMBLE)
             return;
         s->crumble_cell = wall;
@@ -273,16 +249,6 @@ int rules_board_move(RulesBoard* b, int cell, int dir, MoveResult* r)
     r->crumble_hits = stop.crumble_hits;
     b->marble[pos] = (int8_t)colour;
     return MOVE_DONE;
-}
-
-void rules_board_unmove(RulesBoard* b, const MoveResult* r)
-{
-    if (r->crumble != CRUMBLE_NONE) {
-        b->tile[r->crumble_cell] = TILE_CRUMBLE;
-        b->hits[r->crumble_cell] = (uint8_t)r->crumble_hits;
-    }
-    b->marble[r->to] = -1;
-    b->marble[r->from] = (int8_t)r->colour;
 }
 
 static inline bool figure_stands(const RulesBoard* b, int base)
