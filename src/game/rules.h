@@ -3,7 +3,6 @@
 // no sound, no globals. The game's marble code and the solver both play by it.
 #pragma once
 
-#include <stddef.h>
 #include <stdint.h>
 
 #include "leveldata/levelset.h"
@@ -192,15 +191,16 @@ inline int rules_board_legal_dirs(const RulesBoard* board, int cell)
     // Cells of the wall ring have no neighbour on one side; a marble is never on them.
     if (cell < RB_H || cell >= RB_CELLS - RB_H)
         return 0;
+    const uint8_t* tile = board->tile + cell;
+    const int8_t* marble = board->marble + cell;
     int dirs = 0;
     for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
-        // Only the neighbour counts: what lies beyond it does not. A wide index folds the
-        // step into the address.
-        ptrdiff_t next = (ptrdiff_t)cell + rules_board_step[dir];
-        int free = board->marble[next] == -1 ? rules_can_bit(dir) : 0;
-        dirs |= rules_tile_ways.into[board->tile[next]] & free;
+        // Only the neighbour counts: what lies beyond it does not.
+        int step = rules_board_step[dir];
+        int free = marble[step] == -1 ? rules_can_bit(dir) : 0;
+        dirs |= rules_tile_ways.into[tile[step]] & free;
     }
-    return dirs & rules_tile_ways.out_of[board->tile[cell]];
+    return dirs & rules_tile_ways.out_of[*tile];
 }
 
 // One leg from the cell: returns the cell the marble stops on, *stop_kind why.
