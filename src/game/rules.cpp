@@ -3,38 +3,34 @@
 
 #include <limits.h>
 #include <math.h>
+#include <stddef.h>
 #include <string.h>
 
 // The one implementation of movement runs on the compact board; the functions over a
 // Level load one first, so the game and the solver cannot disagree on a rule.
 
-static const int board_step[4] = {-1, RB_H, 1, -RB_H};  // up, right, down, left
-
-#define BIT(t) (1u << (t))
-
-// Tiles a marble moving in each direction cannot enter.
-static const uint32_t closed_to[4] = {
-    BIT(TILE_WALL) | BIT(TILE_CRUMBLE) | BIT(TILE_ONEWAY_DOWN) | BIT(TILE_ONEWAY_LEFT) |
-        BIT(TILE_ONEWAY_RIGHT) | BIT(TILE_ARROW_DOWN),
-    BIT(TILE_WALL) | BIT(TILE_CRUMBLE) | BIT(TILE_ONEWAY_UP) | BIT(TILE_ONEWAY_DOWN) |
-        BIT(TILE_ONEWAY_LEFT) | BIT(TILE_ARROW_LEFT),
-    BIT(TILE_WALL) | BIT(TILE_CRUMBLE) | BIT(TILE_ONEWAY_UP) | BIT(TILE_ONEWAY_LEFT) |
-        BIT(TILE_ONEWAY_RIGHT) | BIT(TILE_ARROW_UP),
-    BIT(TILE_WALL) | BIT(TILE_CRUMBLE) | BIT(TILE_ONEWAY_UP) | BIT(TILE_ONEWAY_DOWN) |
-        BIT(TILE_ONEWAY_RIGHT) | BIT(TILE_ARROW_RIGHT),
-};
-
+// The tiles a marble cannot enter, rules_closed_to, are in the header for the inline
+// legal_dirs; the tables below are only the walks'.
+#define BIT(t) rules_tile_bit(t)
 #define TELEPORTS \
     (BIT(TILE_TELEPORT_0) | BIT(TILE_TELEPORT_1) | BIT(TILE_TELEPORT_2) | BIT(TILE_TELEPORT_3))
 #define ARROWS (BIT(TILE_ARROW_UP) | BIT(TILE_ARROW_DOWN) | BIT(TILE_ARROW_LEFT) | BIT(TILE_ARROW_RIGHT))
 
 // Tiles a marble moving in each direction stops on: teleports, and arrows that do not
 // point its way.
-static const uint32_t stops_on[4] = {
+static constexpr uint32_t stops_on[4] = {
     TELEPORTS | (ARROWS & ~BIT(TILE_ARROW_UP)),
     TELEPORTS | (ARROWS & ~BIT(TILE_ARROW_RIGHT)),
     TELEPORTS | (ARROWS & ~BIT(TILE_ARROW_DOWN)),
     TELEPORTS | (ARROWS & ~BIT(TILE_ARROW_LEFT)),
+};
+
+// Tiles a marble moving in each direction rolls over without stopping.
+static constexpr uint32_t rolls_over[4] = {
+    ~(rules_closed_to[0] | stops_on[0]),
+    ~(rules_closed_to[1] | stops_on[1]),
+    ~(rules_closed_to[2] | stops_on[2]),
+    ~(rules_closed_to[3] | stops_on[3]),
 };
 
 static bool valid_dir(int dir) { return dir >= DIR_UP && dir <= DIR_LEFT; }
@@ -75,7 +71,7 @@ static bool cell_inside(int cell)
 
 static inline bool board_open(const RulesBoard* b, int cell, int dir)
 {
-    return b->marble[cell] == -1 && !((closed_to[dir] >> b->tile[cell]) & 1u);
+    return b->marble[cell] == -1 && !((rules_closed_to[dir] >> b->tile[cell]) & 1u);
 }
 
 void rules_board_load(RulesBoard* b, const Level* level)
@@ -125,40 +121,13 @@ void rules_board_load(RulesBoard* b, const Level* level)
     }
 }
 
-// A marble resting on a one-way tile may leave only along the tile's axis.
-static bool leaves_along(int tile, int dir)
-{
-    if (tile == TILE_ONEWAY_UP || tile == TILE_ONEWAY_DOWN)
-        return dir == DIR_UP || dir == DIR_DOWN;
-    if (tile == TILE_ONEWAY_LEFT || tile == TILE_ONEWAY_RIGHT)
-        return dir == DIR_LEFT || dir == DIR_RIGHT;
-    return true;
-}
-
-// Only the neighbour counts: what lies beyond it does not.
-static inline bool board_legal(const RulesBoard* b, int cell, int dir)
-{
-    return leaves_along(b->tile[cell], dir) && board_open(b, cell + board_step[dir], dir);
-}
-
-int rules_board_legal_dirs(const RulesBoard* b, int cell)
-{
-    if (!cell_inside(cell))
-        return 0;
-    int dirs = 0;
-    for (int dir = DIR_UP; dir <= DIR_LEFT; dir++)
-        if (board_legal(b, cell, dir))
-            dirs |= rules_can_bit(dir);
-    return dirs;
-}
-
 int rules_board_walk(const RulesBoard* b, int cell, int dir, int* stop_kind)
 {
     *stop_kind = 0;
     if (!cell_inside(cell) || !valid_dir(dir))
         return cell;
-    int step = board_step[dir];
-    uint32_t closed = closed_to[dir];
+    int step = rules_board_step[dir];
+    uint32_t closed = rules_closed_to[dir];
     uint32_t stops = stops_on[dir];
     int i = cell + step;
     // The ring of walls ends every walk inside the board.
@@ -205,7 +174,7 @@ static inline void board_stop(RulesBoard* b, int pos, int dir, int kind, StopRes
         }
         // No partner: the marble rests on the teleport.
     } else if (kind == TILE_CRUMBLE) {
-        int wall = pos + board_step[dir];
+        int wall = pos + rules_board_step[dir];
         if (b->tile[wall] != TILE_CRUMBLE)
             return;
         s->crumble_cell = wall;
@@ -225,11 +194,10 @@ static inline void board_stop(RulesBoard* b, int pos, int dir, int kind, StopRes
 // skip the bookkeeping; from this many legs on, leg starts are remembered.
 enum { CHAIN_TRACK_AFTER = 16 };
 
-int rules_board_move(RulesBoard* b, int cell, int dir, MoveResult* r)
+// The whole move, leg by leg, for a legal way. Kept out of the one-leg path below, so
+// that the common move does not pay for the chain's frame.
+__attribute__((noinline)) static int move_chain(RulesBoard* b, int cell, int dir, MoveResult* r)
 {
-    if (!cell_inside(cell) || !valid_dir(dir) || b->marble[cell] == -1 ||
-        !board_legal(b, cell, dir))
-        return MOVE_ILLEGAL;
     int colour = b->marble[cell];
     b->marble[cell] = -1;  // the moving marble does not block its own way back
     int pos = cell, legs = 0, charge = 0, before = 0, kind = 0, rolled = 0;
@@ -275,14 +243,48 @@ int rules_board_move(RulesBoard* b, int cell, int dir, MoveResult* r)
     return MOVE_DONE;
 }
 
-void rules_board_unmove(RulesBoard* b, const MoveResult* r)
+// Most moves are one leg that ends at a wall or a marble, with no crumbling wall there.
+// Such a leg is walked here, as rules_board_walk does, with the direction's step and tile
+// sets known to the compiler; anything else goes to the chain. The moving marble's own
+// cell lies behind the leg, so it need not be lifted.
+template <int DIR>
+static int move_one_way(RulesBoard* b, int cell, MoveResult* r)
 {
-    if (r->crumble != CRUMBLE_NONE) {
-        b->tile[r->crumble_cell] = TILE_CRUMBLE;
-        b->hits[r->crumble_cell] = (uint8_t)r->crumble_hits;
-    }
-    b->marble[r->to] = -1;
-    b->marble[r->from] = (int8_t)r->colour;
+    constexpr int step = rules_board_step[DIR];
+    constexpr uint32_t passes = rolls_over[DIR];
+    constexpr uint32_t closed = rules_closed_to[DIR];
+    constexpr uint32_t other_axis = DIR == DIR_UP || DIR == DIR_DOWN
+                                        ? BIT(TILE_ONEWAY_LEFT) | BIT(TILE_ONEWAY_RIGHT)
+                                        : BIT(TILE_ONEWAY_UP) | BIT(TILE_ONEWAY_DOWN);
+    constexpr int stride = step > 0 ? step : -step;
+    // No marble there, or a one-way tile under it that allows only the other axis.
+    if (!cell_inside(cell) || b->marble[cell] == -1 || ((other_axis >> b->tile[cell]) & 1u))
+        return MOVE_ILLEGAL;
+    ptrdiff_t first = cell + step, i = first;  // a wide index folds the steps into addresses
+    while (b->marble[i] == -1 && ((passes >> b->tile[i]) & 1u))
+        i += step;
+    int tile = b->tile[i];
+    bool blocked = b->marble[i] != -1 || ((closed >> tile) & 1u);
+    if (blocked && i == first)
+        return MOVE_ILLEGAL;  // only the neighbour counts for a legal way
+    if (!blocked || tile == TILE_CRUMBLE)
+        return move_chain(b, cell, DIR, r);
+    int to = (int)(i - step);
+    int colour = b->marble[cell];
+    b->marble[cell] = -1;
+    b->marble[to] = (int8_t)colour;
+    int rolled = (int)((unsigned)(step > 0 ? to - cell : cell - to) / stride);
+    *r = MoveResult{cell, to, colour, DIR, 0, 1, rolled, 1, 0, CRUMBLE_NONE, 0, 0};
+    return MOVE_DONE;
+}
+
+int rules_board_move(RulesBoard* b, int cell, int dir, MoveResult* r)
+{
+    // One jump to the direction's own walk.
+    static int (*const by_dir[4])(RulesBoard*, int, MoveResult*) = {
+        move_one_way<DIR_UP>, move_one_way<DIR_RIGHT>, move_one_way<DIR_DOWN>,
+        move_one_way<DIR_LEFT>};
+    return valid_dir(dir) ? by_dir[dir](b, cell, r) : MOVE_ILLEGAL;
 }
 
 static inline bool figure_stands(const RulesBoard* b, int base)

@@ -35,10 +35,10 @@ inline int rules_step_y(int dir) { return dir == DIR_DOWN ? 1 : dir == DIR_UP ? 
 
 // The CAN_* bit of a direction; 0 for anything that is not one. Inline, for the loops
 // that test a legal_dirs set before trying each way.
-inline int rules_can_bit(int dir)
+inline constexpr int rules_can_bits[4] = {CAN_UP, CAN_RIGHT, CAN_DOWN, CAN_LEFT};
+constexpr int rules_can_bit(int dir)
 {
-    static const int bits[4] = {CAN_UP, CAN_RIGHT, CAN_DOWN, CAN_LEFT};
-    return dir >= DIR_UP && dir <= DIR_LEFT ? bits[dir] : 0;
+    return dir >= DIR_UP && dir <= DIR_LEFT ? rules_can_bits[dir] : 0;
 }
 
 // The direction an arrow tile sends a marble, or -1 when the tile is no arrow.
@@ -114,6 +114,53 @@ struct RulesBoard {
     int8_t fig_colour[RB_FIG_MAX];   // and the colour it asks for
 };
 
+// The step to the next cell in each direction (DIR_*).
+inline constexpr int rules_board_step[4] = {-1, RB_H, 1, -RB_H};
+
+// A tile kind as a bit of a set of kinds.
+constexpr uint32_t rules_tile_bit(int tile) { return 1u << tile; }
+
+// Tiles a marble moving in each direction cannot enter: walls, crumbling walls, one-way
+// tiles that do not point its way and the arrow that points against it.
+inline constexpr uint32_t rules_closed_to[4] = {
+    rules_tile_bit(TILE_WALL) | rules_tile_bit(TILE_CRUMBLE) | rules_tile_bit(TILE_ONEWAY_DOWN) |
+        rules_tile_bit(TILE_ONEWAY_LEFT) | rules_tile_bit(TILE_ONEWAY_RIGHT) |
+        rules_tile_bit(TILE_ARROW_DOWN),
+    rules_tile_bit(TILE_WALL) | rules_tile_bit(TILE_CRUMBLE) | rules_tile_bit(TILE_ONEWAY_UP) |
+        rules_tile_bit(TILE_ONEWAY_DOWN) | rules_tile_bit(TILE_ONEWAY_LEFT) |
+        rules_tile_bit(TILE_ARROW_LEFT),
+    rules_tile_bit(TILE_WALL) | rules_tile_bit(TILE_CRUMBLE) | rules_tile_bit(TILE_ONEWAY_UP) |
+        rules_tile_bit(TILE_ONEWAY_LEFT) | rules_tile_bit(TILE_ONEWAY_RIGHT) |
+        rules_tile_bit(TILE_ARROW_UP),
+    rules_tile_bit(TILE_WALL) | rules_tile_bit(TILE_CRUMBLE) | rules_tile_bit(TILE_ONEWAY_UP) |
+        rules_tile_bit(TILE_ONEWAY_DOWN) | rules_tile_bit(TILE_ONEWAY_RIGHT) |
+        rules_tile_bit(TILE_ARROW_RIGHT),
+};
+
+// The ways into and out of each tile kind as CAN_* sets, for the inline legal_dirs.
+struct RulesTileWays {
+    uint8_t into[TILE_CRUMBLE + 1];    // directions a marble may enter the tile in
+    uint8_t out_of[TILE_CRUMBLE + 1];  // directions a marble resting on it may leave in
+};
+
+constexpr RulesTileWays rules_tile_ways_of_kinds()
+{
+    RulesTileWays ways{};
+    for (int tile = 0; tile <= TILE_CRUMBLE; tile++) {
+        for (int dir = DIR_UP; dir <= DIR_LEFT; dir++)
+            if (!((rules_closed_to[dir] >> tile) & 1u))
+                ways.into[tile] |= (uint8_t)rules_can_bit(dir);
+        // A marble resting on a one-way tile may leave only along the tile's axis.
+        ways.out_of[tile] = tile == TILE_ONEWAY_UP || tile == TILE_ONEWAY_DOWN ? CAN_UP | CAN_DOWN
+                            : tile == TILE_ONEWAY_LEFT || tile == TILE_ONEWAY_RIGHT
+                                ? CAN_LEFT | CAN_RIGHT
+                                : CAN_UP | CAN_RIGHT | CAN_DOWN | CAN_LEFT;
+    }
+    return ways;
+}
+
+inline constexpr RulesTileWays rules_tile_ways = rules_tile_ways_of_kinds();
+
 // The cell number of map cell (x, y), and back.
 inline int rules_board_cell(int x, int y) { return (x + 1) * RB_H + (y + 1); }
 inline int rules_board_x(int cell) { return cell / RB_H - 1; }
@@ -137,8 +184,24 @@ struct MoveResult {
 // Copies the level's map, tiles, crumbling walls, teleport partners and figure.
 void rules_board_load(RulesBoard* board, const Level* level);
 
-// The CAN_* set of a marble resting on the cell, as rules_legal_dirs.
-int rules_board_legal_dirs(const RulesBoard* board, int cell);
+// The CAN_* set of a marble resting on the cell, as rules_legal_dirs. Inline and without
+// branches: the solver asks it for every marble of every state it expands.
+inline int rules_board_legal_dirs(const RulesBoard* board, int cell)
+{
+    // Cells of the wall ring have no neighbour on one side; a marble is never on them.
+    if (cell < RB_H || cell >= RB_CELLS - RB_H)
+        return 0;
+    const uint8_t* tile = board->tile + cell;
+    const int8_t* marble = board->marble + cell;
+    int dirs = 0;
+    for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
+        // Only the neighbour counts: what lies beyond it does not.
+        int step = rules_board_step[dir];
+        int free = marble[step] == -1 ? rules_can_bit(dir) : 0;
+        dirs |= rules_tile_ways.into[tile[step]] & free;
+    }
+    return dirs & rules_tile_ways.out_of[*tile];
+}
 
 // One leg from the cell: returns the cell the marble stops on, *stop_kind why.
 int rules_board_walk(const RulesBoard* board, int cell, int dir, int* stop_kind);
@@ -150,7 +213,15 @@ int rules_board_walk(const RulesBoard* board, int cell, int dir, int* stop_kind)
 int rules_board_move(RulesBoard* board, int cell, int dir, MoveResult* result);
 
 // Takes back a move rules_board_move made (MOVE_DONE), wall included.
-void rules_board_unmove(RulesBoard* board, const MoveResult* result);
+inline void rules_board_unmove(RulesBoard* board, const MoveResult* result)
+{
+    if (result->crumble != CRUMBLE_NONE) {
+        board->tile[result->crumble_cell] = TILE_CRUMBLE;
+        board->hits[result->crumble_cell] = (uint8_t)result->crumble_hits;
+    }
+    board->marble[result->to] = -1;
+    board->marble[result->from] = (int8_t)result->colour;
+}
 
 // The figure check on the board, as rules_figure_formed; *at is the offset's cell.
 bool rules_board_figure_formed(const RulesBoard* board, int* at);

@@ -8,8 +8,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <random>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -320,6 +324,134 @@ TEST(Rules, ThreeHitsFromTwoCellsAway)
         else
             ASSERT_EQ(rules_move(&lv, 3, 1, DIR_LEFT, &r), MOVE_DONE);
     }
+}
+
+// A legal way as the rules state it: along a one-way tile's axis only, and into an open
+// neighbour.
+bool reference_legal(const Level& lv, int x, int y, int dir)
+{
+    int tile = lv.map[x][y].tile;
+    bool vertical = dir == DIR_UP || dir == DIR_DOWN;
+    if ((tile == TILE_ONEWAY_UP || tile == TILE_ONEWAY_DOWN) && !vertical)
+        return false;
+    if ((tile == TILE_ONEWAY_LEFT || tile == TILE_ONEWAY_RIGHT) && vertical)
+        return false;
+    return rules_cell_open(&lv, x + rules_step_x(dir), y + rules_step_y(dir), dir);
+}
+
+// A whole move as the game's marble code plays it: leg by leg on the level with the marble
+// lifted, every stop taken by rules_stop, endless once a leg starts twice from one cell in
+// one direction. Leaves *lv and *r alone unless the move is done.
+int reference_move(Level* lv, int x, int y, int dir, MoveResult* r)
+{
+    int colour = lv->map[x][y].marble;
+    if (colour == -1 || dir < DIR_UP || dir > DIR_LEFT || !reference_legal(*lv, x, y, dir))
+        return MOVE_ILLEGAL;
+    Level moving = *lv;
+    moving.map[x][y].marble = -1;
+    MoveResult m = {};
+    m.from = rules_board_cell(x, y);
+    m.colour = colour;
+    std::set<std::tuple<int, int, int>> starts;
+    StopResult stop;
+    do {
+        if (!starts.insert({x, y, dir}).second)
+            return MOVE_ENDLESS;
+        Leg leg = rules_walk_leg(&moving, x, y, dir);
+        m.rolled += std::abs(leg.x - x) + std::abs(leg.y - y);
+        m.legs++;
+        m.stop_kind = leg.stop_kind;
+        rules_stop(&moving, leg.x, leg.y, dir, leg.stop_kind, &stop);
+        m.charge_before_rest = m.charge;
+        m.charge += stop.cost;
+        x = rules_board_x(stop.cell);
+        y = rules_board_y(stop.cell);
+        dir = stop.dir;
+    } while (stop.next != STOP_REST);
+    m.to = stop.cell;
+    m.dir = stop.dir;
+    m.crumble = stop.crumble;
+    m.crumble_cell = stop.crumble_cell;
+    m.crumble_hits = stop.crumble_hits;
+    moving.map[x][y].marble = colour;
+    *lv = moving;
+    *r = m;
+    return MOVE_DONE;
+}
+
+TEST(Rules, BoardMovesAsTheLegByLegReference)
+{
+    // Random maps of every tile kind, not closed by walls, with marbles on any tile: every
+    // marble tries every way on the board and in the reference, and the outcome, the
+    // whole result and the board after must agree. A refused move changes nothing.
+    std::mt19937 rng(77);
+    const char tiles[] = "          aABCUDLRudlrwwxxyz#";
+    int plain = 0, chains = 0, endless = 0, refused = 0, hits = 0, broken = 0, on_teleport = 0;
+    for (int round = 0; round < 200; round++) {
+        int w = 3 + (int)(rng() % (MAP_MAX_W - 2)), h = 3 + (int)(rng() % (MAP_MAX_H - 2));
+        std::vector<std::string> rows((size_t)h);
+        for (std::string& row : rows)
+            for (int x = 0; x < w; x++)
+                row += tiles[rng() % (sizeof(tiles) - 1)];
+        Level lv = make_level(rows);
+        for (int x = 0; x < w; x++)
+            for (int y = 0; y < h; y++)
+                if (rng() % 100 < 15)
+                    lv.map[x][y].marble = (int)(rng() % 4);
+        RulesBoard board;
+        rules_board_load(&board, &lv);
+        for (int x = 0; x < w; x++) {
+            for (int y = 0; y < h; y++) {
+                int cell = rules_board_cell(x, y);
+                std::string at = "round " + std::to_string(round) + " (" + std::to_string(x) +
+                                 "," + std::to_string(y) + ")";
+                int legal = 0;
+                for (int dir = DIR_UP; dir <= DIR_LEFT; dir++)
+                    legal |= reference_legal(lv, x, y, dir) ? rules_can_bit(dir) : 0;
+                ASSERT_EQ(rules_board_legal_dirs(&board, cell), legal) << at;
+                if (lv.map[x][y].marble == -1) {
+                    MoveResult untouched;
+                    ASSERT_EQ(rules_board_move(&board, cell, DIR_UP, &untouched), MOVE_ILLEGAL) << at;
+                    continue;
+                }
+                for (int dir = -1; dir <= 4; dir++) {
+                    std::string what = at + " " + std::to_string(dir);
+                    Level expect_level = lv;
+                    MoveResult expect, got;
+                    memset(&expect, 0x5a, sizeof(expect));
+                    memset(&got, 0x5a, sizeof(got));
+                    int expect_outcome = reference_move(&expect_level, x, y, dir, &expect);
+                    RulesBoard before = board;
+                    ASSERT_EQ(rules_board_move(&board, cell, dir, &got), expect_outcome) << what;
+                    ASSERT_EQ(memcmp(&got, &expect, sizeof(got)), 0) << what << ": the result";
+                    if (expect_outcome != MOVE_DONE) {
+                        ASSERT_EQ(memcmp(&board, &before, sizeof(board)), 0) << what << ": refused";
+                        endless += expect_outcome == MOVE_ENDLESS;
+                        refused += expect_outcome == MOVE_ILLEGAL;
+                        continue;
+                    }
+                    RulesBoard expect_board;
+                    rules_board_load(&expect_board, &expect_level);
+                    ASSERT_EQ(memcmp(&board, &expect_board, sizeof(board)), 0) << what << ": the board";
+                    plain += got.legs == 1 && got.stop_kind == 0;
+                    chains += got.legs > 1;
+                    hits += got.crumble == CRUMBLE_HIT;
+                    broken += got.crumble == CRUMBLE_BROKEN;
+                    on_teleport += rules_is_teleport(got.stop_kind);
+                    rules_board_unmove(&board, &got);
+                    ASSERT_EQ(memcmp(&board, &before, sizeof(board)), 0) << what << ": not taken back";
+                }
+            }
+        }
+    }
+    // The boards must reach the one-leg moves and every way out of them.
+    EXPECT_GT(plain, 1000);
+    EXPECT_GT(chains, 100);
+    EXPECT_GT(endless, 0);
+    EXPECT_GT(refused, 1000);
+    EXPECT_GT(hits, 10);
+    EXPECT_GT(broken, 10);
+    EXPECT_GT(on_teleport, 10);
 }
 
 // ---- Charges ----------------------------------------------------------------------
