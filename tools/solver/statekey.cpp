@@ -111,41 +111,12 @@ void key_apply(const KeyLayout& l, const uint8_t* old_key, const uint8_t* key,
 
 // Moves the marble in slot s to cell and keeps its colour's slots sorted; returns the
 // slot it ends in.
-static int move_slot(const KeyLayout& l, uint8_t* key, int s, int cell)
-{
-    // The others of its colour stay sorted: those it passes shift by one.
-    const int first = l.slot_first[(size_t)s], last = l.slot_last[(size_t)s];
-    while (s > first && key[s - 1] > cell) {
-        key[s] = key[s - 1];
-        s--;
-    }
-    while (s < last && key[s + 1] < cell) {
-        key[s] = key[s + 1];
-        s++;
-    }
-    key[s] = (uint8_t)cell;
-    return s;
-}
-
 static int slot_of(const KeyLayout& l, const uint8_t* key, int cell)
 {
     for (int s = 0; s < l.marbles; s++)
         if (key[s] == cell)
             return s;
     return -1;
-}
-
-int key_after_slot_move(const KeyLayout& l, const uint8_t* key, int s, const MoveResult& r,
-                        uint8_t* out)
-{
-    for (int i = 0; i < l.key_len; i += 8)
-        memcpy(out + i, key + i, 8);
-    int to = move_slot(l, out, s, r.to);
-    if (r.crumble != CRUMBLE_NONE && l.crumble_index[r.crumble_cell] != NO_WALL) {
-        int value = r.crumble == CRUMBLE_BROKEN ? WALL_BROKEN : r.crumble_hits;
-        key_set_wall(l, out, l.crumble_index[r.crumble_cell], value);
-    }
-    return to;
 }
 
 void key_after_move(const KeyLayout& l, const uint8_t* key, const MoveResult& r, uint8_t* out)
@@ -164,7 +135,7 @@ void key_before_move(const KeyLayout& l, const uint8_t* key, int from, int to, i
     memcpy(out, key, (size_t)l.key_len);
     int s = slot_of(l, out, to);
     if (s >= 0)
-        move_slot(l, out, s, from);
+        key_move_slot(l, out, s, from);
     if (crumbled) {
         int cell = to + key_board_step(last_dir);
         if (cell >= 0 && cell < RB_CELLS && l.crumble_index[cell] != NO_WALL) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 #include <vector>
 
@@ -47,9 +48,9 @@ void key_after_move(const KeyLayout& layout, const uint8_t* key, const MoveResul
                     uint8_t* out);
 
 // The same when the moved marble's slot in key is known; returns the slot it ends in,
-// among its colour's sorted cells.
-int key_after_slot_move(const KeyLayout& layout, const uint8_t* key, int slot,
-                        const MoveResult& result, uint8_t* out);
+// among its colour's sorted cells. Inline: the search makes one for every successor.
+inline int key_after_slot_move(const KeyLayout& layout, const uint8_t* key, int slot,
+                               const MoveResult& result, uint8_t* out);
 
 // The key before a move, from the key after it: the marble resting on `to` goes back to
 // `from`, and the wall beyond `to` in last_dir gets its hit back when crumbled is set.
@@ -59,6 +60,36 @@ void key_before_move(const KeyLayout& layout, const uint8_t* key, int from, int 
 // A wall's value in the key, and setting it.
 int key_wall(const KeyLayout& layout, const uint8_t* key, int wall);
 void key_set_wall(const KeyLayout& layout, uint8_t* key, int wall, int value);
+
+// The marble in slot s goes to cell; the others of its colour stay sorted, those it
+// passes shifting by one. Returns the slot it ends in.
+inline int key_move_slot(const KeyLayout& l, uint8_t* key, int s, int cell)
+{
+    const int first = l.slot_first[(size_t)s], last = l.slot_last[(size_t)s];
+    while (s > first && key[s - 1] > cell) {
+        key[s] = key[s - 1];
+        s--;
+    }
+    while (s < last && key[s + 1] < cell) {
+        key[s] = key[s + 1];
+        s++;
+    }
+    key[s] = (uint8_t)cell;
+    return s;
+}
+
+inline int key_after_slot_move(const KeyLayout& l, const uint8_t* key, int s,
+                               const MoveResult& r, uint8_t* out)
+{
+    for (int i = 0; i < l.key_len; i += 8)
+        memcpy(out + i, key + i, 8);
+    int to = key_move_slot(l, out, s, r.to);
+    if (r.crumble != CRUMBLE_NONE && l.crumble_index[r.crumble_cell] != NO_WALL) {
+        int value = r.crumble == CRUMBLE_BROKEN ? WALL_BROKEN : r.crumble_hits;
+        key_set_wall(l, out, l.crumble_index[r.crumble_cell], value);
+    }
+    return to;
+}
 
 // The board step of a direction: -1 up, +1 down, +-RB_H right and left.
 inline int key_board_step(int dir) { return rules_step_x(dir) * RB_H + rules_step_y(dir); }
