@@ -253,7 +253,7 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
                 (uint8_t)(placement_at_[p] + start.fig_delta[k]);
         }
     }
-    stride_ = (placement_at_.size() + 15) / 16 * 16;
+    stride_ = (placement_at_.size() + 7) / 8 * 8;
     group_place_.assign(groups, {});
     if (competing_) {
         t->place_cost.assign((size_t)start.fig_places * RB_CELLS * stride_, (int16_t)FAR_TERM);
@@ -299,10 +299,6 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
     scratch_.resize(stride_);
     part_.resize(groups * stride_);
     tight_.resize(stride_);
-    size_t most_marbles = 0;
-    for (const Group& g : groups_)
-        most_marbles = std::max(most_marbles, (size_t)g.count);
-    marble_row_.resize(most_marbles);
 }
 
 // Lanes moved up by S: lane l takes lane l - S, the lowest S lanes come in empty.
@@ -514,32 +510,51 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key, const uint32_
             continue;
         }
         // 16 placements at a time (8 for the last few), so that each place's nearest
-        // marble stays in registers while the marbles go by. Out of reach counts half
+        // marble stays in registers while the marbles go by; for up to six places, every
+        // place's at once, each marble's row read once. Out of reach counts half
         // FAR_TERM, and the sum stops at FAR_TERM, so that 16 bits hold it (both still
         // lower bounds).
         const V8 far = (int16_t)FAR_TERM - V8{}, half = (int16_t)(FAR_TERM / 2) - V8{};
         const int* place = group_place_[g].data();
         const size_t places = group_place_[g].size();
-        size_t* at = marble_row_.data();
-        for (int t = 0; t < gr.count; t++)
-            at[t] = (size_t)key[gr.first + t] * stride_;
-        auto block = [&](size_t b, auto chains) {
-            constexpr int C = chains;
+        const uint8_t* cell = key + gr.first;
+        const int m = gr.count;
+        auto block = [&](size_t b, auto chains, auto fixed) {
+            constexpr int C = chains, P = fixed;  // P: the places, 0 when more than six
             V8 total[C];
             for (int c = 0; c < C; c++)
                 total[c] = V8{};
-            for (size_t j = 0; j < places; j++) {
-                const int16_t* row = &place_cost_[(size_t)place[j] * RB_CELLS * stride_ + b];
-                V8 near[C];
-                for (int c = 0; c < C; c++)
-                    near[c] = far;
-                for (int t = 0; t < gr.count; t++) {
-                    const int16_t* cost = row + at[t];
-                    for (int c = 0; c < C; c++)
-                        near[c] = min_lanes(near[c], load8(cost + 8 * c));
-                }
+            auto add = [&](const V8* near) {
                 for (int c = 0; c < C; c++)
                     total[c] = min_lanes(total[c] + min_lanes(near[c], half), far);
+            };
+            if constexpr (P > 0) {
+                const int16_t* row[P];
+                V8 near[P][C];
+                each_below<P>([&](auto j) {
+                    row[j] = &place_cost_[(size_t)place[j] * RB_CELLS * stride_ + b];
+                    for (int c = 0; c < C; c++)
+                        near[j][c] = far;
+                });
+                for (int t = 0; t < m; t++) {
+                    const size_t at = (size_t)cell[t] * stride_;
+                    each_below<P>([&](auto j) {
+                        for (int c = 0; c < C; c++)
+                            near[j][c] = min_lanes(near[j][c], load8(row[j] + at + 8 * c));
+                    });
+                }
+                each_below<P>([&](auto j) { add(near[j]); });
+            } else {
+                for (size_t j = 0; j < places; j++) {
+                    const int16_t* row = &place_cost_[(size_t)place[j] * RB_CELLS * stride_ + b];
+                    V8 near[C];
+                    for (int c = 0; c < C; c++)
+                        near[c] = far;
+                    for (int t = 0; t < m; t++)
+                        for (int c = 0; c < C; c++)
+                            near[c] = min_lanes(near[c], load8(row + (size_t)cell[t] * stride_ + 8 * c));
+                    add(near);
+                }
             }
             for (int c = 0; c < C; c++) {
                 const V4 side[2] = {quarter<0>(total[c]), quarter<1>(total[c])};
@@ -549,11 +564,20 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key, const uint32_
                 }
             }
         };
-        for (size_t b = 0; b < n; b += 16) {
-            if (b + 8 < n)
-                block(b, std::integral_constant<int, 2>());
-            else
-                block(b, std::integral_constant<int, 1>());
+        auto blocks = [&](auto fixed) {
+            size_t b = 0;
+            for (; b + 8 < n; b += 16)
+                block(b, std::integral_constant<int, 2>(), fixed);
+            if (b < n)
+                block(b, std::integral_constant<int, 1>(), fixed);
+        };
+        switch (places) {
+        case 2: blocks(std::integral_constant<int, 2>()); break;
+        case 3: blocks(std::integral_constant<int, 3>()); break;
+        case 4: blocks(std::integral_constant<int, 4>()); break;
+        case 5: blocks(std::integral_constant<int, 5>()); break;
+        case 6: blocks(std::integral_constant<int, 6>()); break;
+        default: blocks(std::integral_constant<int, 0>()); break;
         }
     }
     // The placement with the smallest filter first: its assignment is usually the best,
@@ -627,37 +651,42 @@ void Heuristic::nearest_of(size_t g, const uint8_t* key, uint32_t* part, int16_t
     const int m = gr.count;  // at least R
     const V8 dead = (int16_t)DEAD - V8{};
     // Each marble's terms go through the rows like a card through a sorted hand, 16
-    // placements at a time (two cards, for two chains at once). The first R marbles
-    // find the rows past them empty: each goes past those before it, onto the next.
-    for (size_t b = 0; b < stride_; b += 16) {
-        V8 row0[R], row1[R];
+    // placements at a time (two cards, for two chains at once; one for the last eight).
+    // The first R marbles find the rows past them empty: each goes past those before it,
+    // onto the next.
+    auto block = [&](size_t b, auto chains) {
+        constexpr int C = chains;
+        V8 row[C][R + 1];  // the last catches the card that falls off the end, unread
         auto deal = [&](const int16_t* c, auto upto) {
-            V8 card0 = load8(c), card1 = load8(c + 8);
+            V8 card[C];
+            for (int h = 0; h < C; h++)
+                card[h] = load8(c + 8 * h);
             each_below<upto>([&](auto j) {
-                V8 was0 = row0[j], was1 = row1[j];
-                row0[j] = min_lanes(was0, card0);
-                row1[j] = min_lanes(was1, card1);
-                card0 = max_lanes(was0, card0);
-                card1 = max_lanes(was1, card1);
+                for (int h = 0; h < C; h++) {
+                    V8 was = row[h][j];
+                    row[h][j] = min_lanes(was, card[h]);
+                    card[h] = max_lanes(was, card[h]);
+                }
             });
-            return std::make_pair(card0, card1);
+            for (int h = 0; h < C; h++)
+                row[h][upto] = card[h];
         };
-        each_below<R>([&](auto t) {
-            auto card = deal(costs(g, cell[t]) + b, t);
-            row0[t] = card.first;
-            row1[t] = card.second;
-        });
+        each_below<R>([&](auto t) { deal(costs(g, cell[t]) + b, t); });
         for (int t = R; t < m; t++)
             deal(costs(g, cell[t]) + b, std::integral_constant<int, R>());
-        add_rows<K>(row0, part + b);
-        add_rows<K>(row1, part + b + 8);
-        if (kth) {
-            store_lanes(kth + b, row0[K - 1]);
-            store_lanes(kth + b + 8, row1[K - 1]);
-            store_lanes(step + b, min_lanes(row0[K], dead) - row0[K - 1]);
-            store_lanes(step + b + 8, min_lanes(row1[K], dead) - row1[K - 1]);
+        for (int h = 0; h < C; h++) {
+            add_rows<K>(row[h], part + b + 8 * h);
+            if (kth) {
+                store_lanes(kth + b + 8 * h, row[h][K - 1]);
+                store_lanes(step + b + 8 * h, min_lanes(row[h][K], dead) - row[h][K - 1]);
+            }
         }
-    }
+    };
+    size_t b = 0;
+    for (; b + 16 <= stride_; b += 16)
+        block(b, std::integral_constant<int, 2>());
+    if (b < stride_)
+        block(b, std::integral_constant<int, 1>());
 }
 
 void Heuristic::nearest_terms(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth,
@@ -674,41 +703,46 @@ void Heuristic::nearest_terms(size_t g, const uint8_t* key, uint32_t* part, int1
     case 6: return nearest_of<6>(g, key, part, kth, step);
     default: break;
     }
-    size_t rows = k + 1;         // the (k+1)-th too
-    V8 best[RB_FIG_MAX + 1][2];  // row j: the (j+1)-th smallest term so far
+    size_t rows = k + 1;  // the (k+1)-th too
     const V8 far = (int16_t)FAR_TERM - V8{}, dead = (int16_t)DEAD - V8{};
     // As nearest_of, the rows in memory.
-    for (size_t b = 0; b < stride_; b += 16) {
+    auto block = [&](size_t b, auto chains) {
+        constexpr int C = chains;
+        V8 best[RB_FIG_MAX + 1][C];  // row j: the (j+1)-th smallest term so far
         for (size_t j = 0; j < rows; j++)
-            best[j][0] = best[j][1] = far;
+            for (int h = 0; h < C; h++)
+                best[j][h] = far;
         for (int t = 0; t < gr.count; t++) {
             const int16_t* c = costs(g, key[gr.first + t]) + b;
-            V8 card0 = load8(c), card1 = load8(c + 8);
+            V8 card[C];
+            for (int h = 0; h < C; h++)
+                card[h] = load8(c + 8 * h);
             size_t upto = std::min(rows, (size_t)t + 1);
             for (size_t j = 0; j < upto; j++) {
-                V8 row0 = best[j][0], row1 = best[j][1];
-                best[j][0] = min_lanes(row0, card0);
-                best[j][1] = min_lanes(row1, card1);
-                card0 = max_lanes(row0, card0);
-                card1 = max_lanes(row1, card1);
+                for (int h = 0; h < C; h++) {
+                    V8 was = best[j][h];
+                    best[j][h] = min_lanes(was, card[h]);
+                    card[h] = max_lanes(was, card[h]);
+                }
             }
         }
-        V8w total0 = V8w{}, total1 = V8w{};
-        for (size_t j = 0; j < k; j++) {
-            total0 += __builtin_convertvector(best[j][0], V8w);
-            total1 += __builtin_convertvector(best[j][1], V8w);
+        for (int h = 0; h < C; h++) {
+            V8w total = V8w{};
+            for (size_t j = 0; j < k; j++)
+                total += __builtin_convertvector(best[j][h], V8w);
+            for (size_t l = 0; l < 8; l++)
+                part[b + 8 * h + l] = (uint32_t)total[l];
+            if (kth) {
+                store_lanes(kth + b + 8 * h, best[k - 1][h]);
+                store_lanes(step + b + 8 * h, min_lanes(best[k][h], dead) - best[k - 1][h]);
+            }
         }
-        for (size_t l = 0; l < 8; l++) {
-            part[b + l] = (uint32_t)total0[l];
-            part[b + 8 + l] = (uint32_t)total1[l];
-        }
-        if (kth) {
-            store_lanes(kth + b, best[k - 1][0]);
-            store_lanes(kth + b + 8, best[k - 1][1]);
-            store_lanes(step + b, min_lanes(best[k][0], dead) - best[k - 1][0]);
-            store_lanes(step + b + 8, min_lanes(best[k][1], dead) - best[k - 1][1]);
-        }
-    }
+    };
+    size_t b = 0;
+    for (; b + 16 <= stride_; b += 16)
+        block(b, std::integral_constant<int, 2>());
+    if (b < stride_)
+        block(b, std::integral_constant<int, 1>());
 }
 
 int Heuristic::add_up(const uint8_t* key, uint32_t* sum, uint32_t* parts, int16_t* near) const
@@ -830,7 +864,7 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
     // stays exact, one that leaves reach comes to DEAD or more, and nothing overflows.
     const V8 dead = (int16_t)DEAD - V8{};
     const int16_t* sum = base.near.data();
-    const size_t n = stride_;  // a multiple of 16
+    const size_t n = stride_;  // a multiple of 8
     const int16_t* a = s.cost + (size_t)from * n;
     const int16_t* b = s.cost + (size_t)to * n;
     V8 low = dead;
@@ -847,19 +881,25 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
             V8 rival = t + ((av <= t) & load8(step + p));
             low = min_lanes(low, load8(sum + p) - min_lanes(av, t) + min_lanes(load8(b + p), rival));
         };
-        for (size_t p = 0; p < n; p += 16) {
+        size_t p = 0;
+        for (; p + 16 <= n; p += 16) {
             eight(p);
             eight(p + 8);
         }
+        if (p < n)
+            eight(p);
     } else {
         // The moved marble's term changes in every placement; nothing else does.
         auto eight = [&](size_t p) {
             low = min_lanes(low, load8(sum + p) + min_lanes(load8(b + p) - load8(a + p), dead));
         };
-        for (size_t p = 0; p < n; p += 16) {
+        size_t p = 0;
+        for (; p + 16 <= n; p += 16) {
             eight(p);
             eight(p + 8);
         }
+        if (p < n)
+            eight(p);
     }
     low = least8(low);
     return low[0] >= DEAD ? (int)INF : (int)low[0];

@@ -162,6 +162,4 @@ private:
     size_t near_size_ = 0;           // of Base::near
     mutable std::vector<uint32_t> scratch_;  // sums of a whole estimate
     mutable std::vector<uint32_t> part_;     // one colour's terms, or all of them
-    mutable std::vector<size_t> marble_row_;  // strongest's: where each marble's costs
-                                              // lie in a place's rows of place_cost_
 };
