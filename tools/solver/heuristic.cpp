@@ -253,6 +253,32 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
                 (uint8_t)(placement_at_[p] + start.fig_delta[k]);
         }
     }
+    // fill_by_subsets' terms: per colour of two to six places, per placement and cell, a
+    // marble's terms to each place side by side.
+    fill_at_.assign(groups, 0);
+    size_t fill_size = 0;
+    for (size_t g = 0; g < groups; g++) {
+        if (groups_[g].places >= 2 && groups_[g].places <= 6) {
+            fill_at_[g] = fill_size;
+            fill_size += placement_at_.size() * RB_CELLS * 8;
+        }
+    }
+    t->fill_terms.assign(fill_size, 0);
+    fill_terms_ = t->fill_terms.data();
+    for (size_t g = 0; g < groups; g++) {
+        if (groups_[g].places < 2 || groups_[g].places > 6)
+            continue;
+        for (size_t p = 0; p < placement_at_.size(); p++) {
+            const uint8_t* place = &place_cell_[(p * groups + g) * most_places_];
+            int16_t* terms = &t->fill_terms[fill_at_[g] + p * RB_CELLS * 8];
+            for (int j = 0; j < groups_[g].places; j++) {
+                const uint8_t* d = &dist_[(size_t)place[j] * RB_CELLS];
+                for (int cell = 0; cell < RB_CELLS; cell++)
+                    terms[(size_t)cell * 8 + (size_t)j] = (int16_t)(
+                        d[cell] == FAR ? (int)NEAR_FAR : std::min((int)d[cell], (int)TERM_CAP));
+            }
+        }
+    }
     stride_ = (placement_at_.size() + 7) / 8 * 8;
     group_place_.assign(groups, {});
     if (competing_) {
@@ -315,6 +341,12 @@ static V8 lane_everywhere(V8 v)
 {
     return __builtin_shufflevector(v, v, J, J, J, J, J, J, J, J);
 }
+// Lane J of v in lane 0, the others rest's.
+template <int J>
+static V8 in_lane_zero(V8 v, V8 rest)
+{
+    return __builtin_shufflevector(v, rest, J, 9, 10, 11, 12, 13, 14, 15);
+}
 // f(J) for J = 0 .. N-1, each J a constant.
 template <typename F, int... J>
 static void each_of(F f, std::integer_sequence<int, J...>)
@@ -329,7 +361,7 @@ static void each_below(F f)
 }
 
 template <int K>
-int32_t Heuristic::fill_by_subsets(const uint8_t* const* row, const uint8_t* cell, int m)
+int32_t Heuristic::fill_by_subsets(const int16_t* terms, const uint8_t* cell, int m)
 {
     // Subset s of the places is lane s % 8 of vector s / 8: the places below 3 are
     // lanes apart, the others whole vectors apart.
@@ -340,28 +372,41 @@ int32_t Heuristic::fill_by_subsets(const uint8_t* const* row, const uint8_t* cel
     static_assert(K * (int32_t)TERM_CAP < NEAR_FAR, "a fill in reach stays below NEAR_FAR");
     static_assert(K * NEAR_FAR < NONE, "any fill stays below NONE");
     static_assert(2 * NONE + NEAR_FAR <= INT16_MAX, "no overflow");
-    const V8 none = (int16_t)NONE - V8{}, cap = (int16_t)TERM_CAP - V8{};
+    const V8 none = (int16_t)NONE - V8{};
     const V8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    auto term = [&](int i) { return load8(terms + (size_t)cell[i] * 8); };
+    // The first marble fills one place alone: each single place's subset costs its term,
+    // the empty one nothing, the others are not filled yet.
     V8 best[W];
     for (int w = 0; w < W; w++)
         best[w] = none;
-    best[0][0] = 0;
+    {
+        const V8 first = term(0);
+        V8 empty = none;
+        empty[0] = 0;
+        best[0] = __builtin_shufflevector(first, empty, 8, 0, 1, 11, LOW > 2 ? 2 : 12, 13, 14,
+                                          15);
+        each_below<K>([&](auto j) {
+            if constexpr (j >= 3)
+                best[1 << (j - 3)] = in_lane_zero<j>(first, none);
+        });
+    }
     // A low place can only be given to the lanes whose subset holds it: the others get
     // NONE on top, which never wins.
     V8 lacks[LOW];
     each_below<LOW>([&](auto j) { lacks[j] = none & ((lane & (1 << j)) == 0); });
-    for (int i = 0; i < m; i++) {
-        // Each marble may fill one place of a subset, the rest filled before it; every
-        // subset at once, from the fills before this marble. Vectors go downwards, as
-        // each takes from those below it.
-        V8 d = V8{};
-        for (int j = 0; j < K; j++)
-            d[j] = row[j][cell[i]];
-        V8 term = min_lanes(d, cap) + ((int16_t)(NEAR_FAR - TERM_CAP) & (d == (int16_t)FAR));
+    // Each marble may fill one place of a subset, the rest filled before it; every subset
+    // at once, from the fills before this marble. Vectors go downwards, as each takes from
+    // those below it. Near the end only subsets that the marbles left can still complete
+    // count: those of at least `need` high places.
+    auto next = [&](int i, int need) {
+        const V8 t = term(i);
         V8 to[K], low[LOW];
-        each_below<K>([&](auto j) { to[j] = lane_everywhere<j>(term); });
+        each_below<K>([&](auto j) { to[j] = lane_everywhere<j>(t); });
         each_below<LOW>([&](auto j) { low[j] = to[j] + lacks[j]; });
         for (int w = W - 1; w >= 0; w--) {
+            if (__builtin_popcount((unsigned)w) < need)
+                continue;
             V8 was = best[w], now = was;
             each_below<LOW>([&](auto j) { now = min_lanes(now, lanes_up<1 << j>(was) + low[j]); });
             for (int j = 3; j < K; j++)
@@ -369,7 +414,13 @@ int32_t Heuristic::fill_by_subsets(const uint8_t* const* row, const uint8_t* cel
                     now = min_lanes(now, best[w ^ (1 << (j - 3))] + to[j]);
             best[w] = now;
         }
-    }
+    };
+    const int every = m - (K - LOW);  // the marbles before it fill subsets of any kind
+    int i = 1;
+    for (; i < every; i++)
+        next(i, 0);
+    for (; i < m; i++)
+        next(i, i - every + 1);
     // Out of reach counted NEAR_FAR instead of FAR_TERM: either is above every sum of
     // terms in reach, so the cheapest fill is the same one, and how many of its terms
     // are out of reach and what the others add up to come apart again.
@@ -397,13 +448,10 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
     if (k > 3 && m >= MOST)
         return 0;  // never on a real map; 0 is still a lower bound
     if (k <= 6) {
-        const uint8_t* row[6] = {};
-        for (int j = 0; j < k; j++)
-            row[j] = &dist_[(size_t)place[j] * RB_CELLS];
-        static int32_t (*const by_places[])(const uint8_t* const*, const uint8_t*, int) = {
+        static int32_t (*const by_places[])(const int16_t*, const uint8_t*, int) = {
             fill_by_subsets<2>, fill_by_subsets<3>, fill_by_subsets<4>, fill_by_subsets<5>,
             fill_by_subsets<6>};
-        return by_places[k - 2](row, cell, m);
+        return by_places[k - 2](fill_terms_ + fill_at_[g] + p * RB_CELLS * 8, cell, m);
     }
     // The Hungarian method with potentials, places as rows and marbles as columns
     // (k <= m): exact, and k^2 m steps on a few marbles.
@@ -550,9 +598,11 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key, const uint32_
                     V8 near[C];
                     for (int c = 0; c < C; c++)
                         near[c] = far;
-                    for (int t = 0; t < m; t++)
+                    for (int t = 0; t < m; t++) {
+                        const int16_t* cost = row + (size_t)cell[t] * stride_;
                         for (int c = 0; c < C; c++)
-                            near[c] = min_lanes(near[c], load8(row + (size_t)cell[t] * stride_ + 8 * c));
+                            near[c] = min_lanes(near[c], load8(cost + 8 * c));
+                    }
                     add(near);
                 }
             }

@@ -91,10 +91,10 @@ private:
     // The cheapest assignment of colour g's marbles in key to its places in placement p;
     // FAR_TERM or more when some place is out of reach.
     int32_t assignment(size_t g, size_t p, const uint8_t* key) const;
-    // The same for K places (2 to 6) and m marbles, from each place's distance row: the
+    // The same for K places (2 to 6) and m marbles, from a placement's fill_terms_: the
     // cheapest fill of every subset of the places, one marble after another.
     template <int K>
-    static int32_t fill_by_subsets(const uint8_t* const* row, const uint8_t* cell, int m);
+    static int32_t fill_by_subsets(const int16_t* terms, const uint8_t* cell, int m);
     // The estimate with the assignment, given every placement's weak sum: placements
     // whose weak sum is no smaller than the best found so far are passed over.
     // parts: the colours' shares add_up kept for this key (stride_ each), or null.
@@ -127,7 +127,7 @@ private:
     // and on many threads they would add up to megabytes.
     struct Tables {
         std::vector<uint8_t> dist;
-        std::vector<int16_t> place_cost, cost;
+        std::vector<int16_t> place_cost, cost, fill_terms;
     };
     std::shared_ptr<const Tables> tables_;
     const uint8_t* dist_ = nullptr;  // [to * RB_CELLS + from], 255 out of reach
@@ -147,6 +147,10 @@ private:
     bool competing_ = false;           // some colour has two places or more
     bool assign_ = false;              // work out assignments
     std::vector<std::vector<int>> group_place_;  // each colour's figure places
+    const int16_t* fill_terms_ = nullptr;  // [fill_at_[g] + (p * RB_CELLS + cell) * 8 + j]:
+                                           // colour g's term from cell to its j-th place in
+                                           // p, NEAR_FAR out of reach, 0 past its places
+    std::vector<size_t> fill_at_;
     const int16_t* place_cost_ = nullptr;  // [(k * RB_CELLS + cell) * stride_ + p]:
                                            // relaxed distance from cell to figure place
                                            // k in p
