@@ -280,7 +280,7 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
         }
     }
     stride_ = (placement_at_.size() + 7) / 8 * 8;
-    group_place_.assign(groups, {});
+    place_rows_.assign(groups, {});
     if (competing_) {
         t->place_cost.assign((size_t)start.fig_places * RB_CELLS * stride_, (int16_t)FAR_TERM);
         place_cost_ = t->place_cost.data();
@@ -288,7 +288,7 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
             size_t g = 0;
             for (int c = 0; c < (uint8_t)start.fig_colour[k]; c++)
                 g += wanted[c] ? 1 : 0;
-            group_place_[g].push_back(k);
+            place_rows_[g].push_back(place_cost_ + (size_t)k * RB_CELLS * stride_);
             for (size_t p = 0; p < placement_at_.size(); p++) {
                 const uint8_t* d = &dist_[(size_t)(placement_at_[p] + start.fig_delta[k]) * RB_CELLS];
                 for (int cell = 0; cell < RB_CELLS; cell++)
@@ -520,6 +520,74 @@ static bool any4(V4 v)
     return v[0] != 0;
 }
 
+template <int P>
+void Heuristic::add_near_places(size_t g, const uint8_t* key, const uint32_t* mine,
+                                uint32_t* tight) const
+{
+    // 16 placements at a time (8 for the last few), so that each place's nearest marble
+    // stays in registers while the marbles go by; for up to six places (P of them), every
+    // place's at once, each marble's row read once. Out of reach counts half FAR_TERM,
+    // and the sum stops at FAR_TERM, so that 16 bits hold it (both still lower bounds).
+    const V8 far = (int16_t)FAR_TERM - V8{}, half = (int16_t)(FAR_TERM / 2) - V8{};
+    const int16_t* const* place_row = place_rows_[g].data();
+    const size_t places = place_rows_[g].size();
+    const uint8_t* cell = key + groups_[g].first;
+    const int m = groups_[g].count;
+    const size_t n = placement_at_.size();
+    auto block = [&](size_t b, auto chains) {
+        constexpr int C = chains;
+        V8 total[C];
+        for (int c = 0; c < C; c++)
+            total[c] = V8{};
+        auto add = [&](const V8* near) {
+            for (int c = 0; c < C; c++)
+                total[c] = min_lanes(total[c] + min_lanes(near[c], half), far);
+        };
+        if constexpr (P > 0) {
+            const int16_t* row[P];
+            V8 near[P][C];
+            each_below<P>([&](auto j) {
+                row[j] = place_row[j] + b;
+                for (int c = 0; c < C; c++)
+                    near[j][c] = far;
+            });
+            for (int t = 0; t < m; t++) {
+                const size_t at = (size_t)cell[t] * stride_;
+                each_below<P>([&](auto j) {
+                    for (int c = 0; c < C; c++)
+                        near[j][c] = min_lanes(near[j][c], load8(row[j] + at + 8 * c));
+                });
+            }
+            each_below<P>([&](auto j) { add(near[j]); });
+        } else {
+            for (size_t j = 0; j < places; j++) {
+                const int16_t* row = place_row[j] + b;
+                V8 near[C];
+                for (int c = 0; c < C; c++)
+                    near[c] = far;
+                for (int t = 0; t < m; t++) {
+                    const int16_t* cost = row + (size_t)cell[t] * stride_;
+                    for (int c = 0; c < C; c++)
+                        near[c] = min_lanes(near[c], load8(cost + 8 * c));
+                }
+                add(near);
+            }
+        }
+        for (int c = 0; c < C; c++) {
+            const V4 side[2] = {quarter<0>(total[c]), quarter<1>(total[c])};
+            for (size_t q = 0; q < 2; q++) {
+                size_t p = b + 8 * (size_t)c + 4 * q;
+                store_lanes(tight + p, load4(tight + p) + max_lanes(load4(mine + p), side[q]));
+            }
+        }
+    };
+    size_t b = 0;
+    for (; b + 8 < n; b += 16)
+        block(b, std::integral_constant<int, 2>());
+    if (b < n)
+        block(b, std::integral_constant<int, 1>());
+}
+
 int Heuristic::strongest(const uint32_t* weak, const uint8_t* key, const uint32_t* parts,
                          int enough) const
 {
@@ -542,9 +610,9 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key, const uint32_
     // smaller than either. Its sums stay far below 2^31, so that they compare as signed
     // 32 bits (which is what plain SSE2 compares).
     uint32_t* tight = tight_.data();
-    std::fill(tight, tight + stride_, 0u);
+    for (size_t p = 0; p < stride_; p += 4)
+        store_lanes(tight + p, V4{});
     for (size_t g = 0; g < groups_.size(); g++) {
-        const Group& gr = groups_[g];
         const uint32_t* mine = part_.data();
         if (parts)
             mine = parts + g * stride_;  // add_up's
@@ -552,82 +620,17 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key, const uint32_
             exact_terms(g, key, part_.data());
         else
             nearest_terms(g, key, part_.data());
-        if (gr.places < 2) {
+        switch (groups_[g].places) {
+        case 1:
             for (size_t p = 0; p < stride_; p++)
                 tight[p] += mine[p];
-            continue;
-        }
-        // 16 placements at a time (8 for the last few), so that each place's nearest
-        // marble stays in registers while the marbles go by; for up to six places, every
-        // place's at once, each marble's row read once. Out of reach counts half
-        // FAR_TERM, and the sum stops at FAR_TERM, so that 16 bits hold it (both still
-        // lower bounds).
-        const V8 far = (int16_t)FAR_TERM - V8{}, half = (int16_t)(FAR_TERM / 2) - V8{};
-        const int* place = group_place_[g].data();
-        const size_t places = group_place_[g].size();
-        const uint8_t* cell = key + gr.first;
-        const int m = gr.count;
-        auto block = [&](size_t b, auto chains, auto fixed) {
-            constexpr int C = chains, P = fixed;  // P: the places, 0 when more than six
-            V8 total[C];
-            for (int c = 0; c < C; c++)
-                total[c] = V8{};
-            auto add = [&](const V8* near) {
-                for (int c = 0; c < C; c++)
-                    total[c] = min_lanes(total[c] + min_lanes(near[c], half), far);
-            };
-            if constexpr (P > 0) {
-                const int16_t* row[P];
-                V8 near[P][C];
-                each_below<P>([&](auto j) {
-                    row[j] = &place_cost_[(size_t)place[j] * RB_CELLS * stride_ + b];
-                    for (int c = 0; c < C; c++)
-                        near[j][c] = far;
-                });
-                for (int t = 0; t < m; t++) {
-                    const size_t at = (size_t)cell[t] * stride_;
-                    each_below<P>([&](auto j) {
-                        for (int c = 0; c < C; c++)
-                            near[j][c] = min_lanes(near[j][c], load8(row[j] + at + 8 * c));
-                    });
-                }
-                each_below<P>([&](auto j) { add(near[j]); });
-            } else {
-                for (size_t j = 0; j < places; j++) {
-                    const int16_t* row = &place_cost_[(size_t)place[j] * RB_CELLS * stride_ + b];
-                    V8 near[C];
-                    for (int c = 0; c < C; c++)
-                        near[c] = far;
-                    for (int t = 0; t < m; t++) {
-                        const int16_t* cost = row + (size_t)cell[t] * stride_;
-                        for (int c = 0; c < C; c++)
-                            near[c] = min_lanes(near[c], load8(cost + 8 * c));
-                    }
-                    add(near);
-                }
-            }
-            for (int c = 0; c < C; c++) {
-                const V4 side[2] = {quarter<0>(total[c]), quarter<1>(total[c])};
-                for (size_t q = 0; q < 2; q++) {
-                    size_t p = b + 8 * (size_t)c + 4 * q;
-                    store_lanes(tight + p, load4(tight + p) + max_lanes(load4(mine + p), side[q]));
-                }
-            }
-        };
-        auto blocks = [&](auto fixed) {
-            size_t b = 0;
-            for (; b + 8 < n; b += 16)
-                block(b, std::integral_constant<int, 2>(), fixed);
-            if (b < n)
-                block(b, std::integral_constant<int, 1>(), fixed);
-        };
-        switch (places) {
-        case 2: blocks(std::integral_constant<int, 2>()); break;
-        case 3: blocks(std::integral_constant<int, 3>()); break;
-        case 4: blocks(std::integral_constant<int, 4>()); break;
-        case 5: blocks(std::integral_constant<int, 5>()); break;
-        case 6: blocks(std::integral_constant<int, 6>()); break;
-        default: blocks(std::integral_constant<int, 0>()); break;
+            break;
+        case 2: add_near_places<2>(g, key, mine, tight); break;
+        case 3: add_near_places<3>(g, key, mine, tight); break;
+        case 4: add_near_places<4>(g, key, mine, tight); break;
+        case 5: add_near_places<5>(g, key, mine, tight); break;
+        case 6: add_near_places<6>(g, key, mine, tight); break;
+        default: add_near_places<0>(g, key, mine, tight); break;
         }
     }
     // The placement with the smallest filter first: its assignment is usually the best,

@@ -101,6 +101,12 @@ private:
     // enough: stop at a placement whose assignment is no more than this.
     int strongest(const uint32_t* weak, const uint8_t* key, const uint32_t* parts = nullptr,
                   int enough = -1) const;
+    // strongest's filter for colour g of two places or more (P of them, 0: any number):
+    // per placement, the larger of mine (its marbles' nearest places) and its places'
+    // nearest marbles, added to tight.
+    template <int P>
+    void add_near_places(size_t g, const uint8_t* key, const uint32_t* mine,
+                         uint32_t* tight) const;
     bool exact(size_t g) const { return groups_[g].count == groups_[g].places; }
     const int16_t* costs(size_t g, int cell) const
     {
@@ -146,7 +152,8 @@ private:
     size_t most_places_ = 0;           // places of the colour with the most
     bool competing_ = false;           // some colour has two places or more
     bool assign_ = false;              // work out assignments
-    std::vector<std::vector<int>> group_place_;  // each colour's figure places
+    std::vector<std::vector<const int16_t*>> place_rows_;  // each colour's places' rows
+                                                           // of place_cost_
     const int16_t* fill_terms_ = nullptr;  // [fill_at_[g] + (p * RB_CELLS + cell) * 8 + j]:
                                            // colour g's term from cell to its j-th place in
                                            // p, NEAR_FAR out of reach, 0 past its places
