@@ -917,7 +917,7 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
     // stays exact, one that leaves reach comes to DEAD or more, and nothing overflows.
     const V8 dead = (int16_t)DEAD - V8{};
     const int16_t* sum = base.near.data();
-    const size_t n = stride_;  // a multiple of 8
+    const size_t n = stride_;  // a multiple of 8, and at least 8 with a placement
     const int16_t* a = s.cost + (size_t)from * n;
     const int16_t* b = s.cost + (size_t)to * n;
     V8 low = dead;
@@ -935,24 +935,18 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
             low = min_lanes(low, load8(sum + p) - min_lanes(av, t) + min_lanes(load8(b + p), rival));
         };
         size_t p = 0;
-        for (; p + 16 <= n; p += 16) {
+        do
             eight(p);
-            eight(p + 8);
-        }
-        if (p < n)
-            eight(p);
+        while ((p += 8) < n);
     } else {
         // The moved marble's term changes in every placement; nothing else does.
         auto eight = [&](size_t p) {
             low = min_lanes(low, load8(sum + p) + min_lanes(load8(b + p) - load8(a + p), dead));
         };
         size_t p = 0;
-        for (; p + 16 <= n; p += 16) {
+        do
             eight(p);
-            eight(p + 8);
-        }
-        if (p < n)
-            eight(p);
+        while ((p += 8) < n);
     }
     low = least8(low);
     return low[0] >= DEAD ? (int)INF : (int)low[0];
