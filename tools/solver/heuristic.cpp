@@ -315,6 +315,20 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
             near_size_ += 2 * stride_;
         }
     }
+    static const Terms nearest[] = {nullptr,
+                                    &Heuristic::nearest_of<1>,
+                                    &Heuristic::nearest_of<2>,
+                                    &Heuristic::nearest_of<3>,
+                                    &Heuristic::nearest_of<4>,
+                                    &Heuristic::nearest_of<5>,
+                                    &Heuristic::nearest_of<6>};
+    terms_.assign(groups, &Heuristic::nearest_many);
+    for (size_t g = 0; g < groups; g++) {
+        if (exact(g))
+            terms_[g] = &Heuristic::exact_terms;
+        else if (groups_[g].places <= 6)
+            terms_[g] = nearest[groups_[g].places];
+    }
     if (!placement_at_.empty())
         for (size_t g = 0; g < groups; g++)
             for (int s = groups_[g].first; s < groups_[g].first + groups_[g].count; s++)
@@ -616,10 +630,8 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key, const uint32_
         const uint32_t* mine = part_.data();
         if (parts)
             mine = parts + g * stride_;  // add_up's
-        else if (exact(g))
-            exact_terms(g, key, part_.data());
         else
-            nearest_terms(g, key, part_.data());
+            terms(g, key, part_.data());
         switch (groups_[g].places) {
         case 1:
             for (size_t p = 0; p < stride_; p++)
@@ -742,20 +754,11 @@ void Heuristic::nearest_of(size_t g, const uint8_t* key, uint32_t* part, int16_t
         block(b, std::integral_constant<int, 1>());
 }
 
-void Heuristic::nearest_terms(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth,
-                              int16_t* step) const
+void Heuristic::nearest_many(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth,
+                             int16_t* step) const
 {
     const Group& gr = groups_[g];
     size_t k = (size_t)gr.places;
-    switch (k) {
-    case 1: return nearest_of<1>(g, key, part, kth, step);
-    case 2: return nearest_of<2>(g, key, part, kth, step);
-    case 3: return nearest_of<3>(g, key, part, kth, step);
-    case 4: return nearest_of<4>(g, key, part, kth, step);
-    case 5: return nearest_of<5>(g, key, part, kth, step);
-    case 6: return nearest_of<6>(g, key, part, kth, step);
-    default: break;
-    }
     size_t rows = k + 1;  // the (k+1)-th too
     const V8 far = (int16_t)FAR_TERM - V8{}, dead = (int16_t)DEAD - V8{};
     // As nearest_of, the rows in memory.
@@ -803,12 +806,10 @@ int Heuristic::add_up(const uint8_t* key, uint32_t* sum, uint32_t* parts, int16_
     const size_t groups = groups_.size();
     for (size_t g = 0; g < groups; g++) {
         uint32_t* part = parts + g * stride_;
-        if (exact(g))
-            exact_terms(g, key, part);
-        else if (near)
-            nearest_terms(g, key, part, near + kth_at_[g], near + kth_at_[g] + stride_);
+        if (near)
+            terms(g, key, part, near + kth_at_[g], near + kth_at_[g] + stride_);
         else
-            nearest_terms(g, key, part);
+            terms(g, key, part);
     }
     // The shares added up, eight placements at a time, and cut at SUM_CAP: near's, and
     // the smallest in reach is the same among them. Sums stay far below 2^31, so they
@@ -847,7 +848,8 @@ int Heuristic::add_up(const uint8_t* key, uint32_t* sum, uint32_t* parts, int16_
     return least[0] >= (int16_t)FAR_TERM ? (int)INF : (int)least[0];
 }
 
-void Heuristic::exact_terms(size_t g, const uint8_t* key, uint32_t* part) const
+void Heuristic::exact_terms(size_t g, const uint8_t* key, uint32_t* part, int16_t*,
+                            int16_t*) const
 {
     // Three terms at a time in 16 bits, as add_rows, then widened; a row of zeros for
     // the third or the second when the marbles run out.

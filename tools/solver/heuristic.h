@@ -112,17 +112,24 @@ private:
     {
         return &cost_[((size_t)g * RB_CELLS + (size_t)cell) * stride_];
     }
-    // A colour with more marbles than places: in every placement, the terms of its
-    // nearest marbles, into part (stride_ entries).
-    // kth, step: where to put the k-th smallest terms and the step up to the (k+1)-th
-    // (cut at DEAD), or null.
-    void nearest_terms(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth = nullptr,
-                       int16_t* step = nullptr) const;
+    // Colour g's terms in every placement, into part (stride_ entries): with more marbles
+    // than places, those of its nearest marbles (kth, step: where to put the k-th smallest
+    // terms and the step up to the (k+1)-th, cut at DEAD, or null); with just enough, the
+    // sum of them all.
+    void terms(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth = nullptr,
+               int16_t* step = nullptr) const
+    {
+        (this->*terms_[g])(g, key, part, kth, step);
+    }
     template <int K>
     void nearest_of(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth,
                     int16_t* step) const;
-    // A colour with just enough marbles: in every placement, the sum of their terms.
-    void exact_terms(size_t g, const uint8_t* key, uint32_t* part) const;
+    void nearest_many(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth,
+                      int16_t* step) const;  // more than six places
+    void exact_terms(size_t g, const uint8_t* key, uint32_t* part, int16_t*, int16_t*) const;
+    typedef void (Heuristic::*Terms)(size_t, const uint8_t*, uint32_t*, int16_t*,
+                                     int16_t*) const;
+    std::vector<Terms> terms_;  // per colour: which of the three works out its terms
     // Every placement's sum of terms into sum (stride_ entries), each colour's share into
     // parts (stride_ each); with near, a Base's near too. The smallest sum, INF when out
     // of reach.
