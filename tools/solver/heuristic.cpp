@@ -444,7 +444,20 @@ int32_t Heuristic::fill_by_subsets(const int16_t* terms, const uint8_t* cell, in
 
 int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
 {
-    enum { MOST = 64 };
+    // Two to six places, by far the most common: straight to the fill by subsets.
+    const Group& gr = groups_[g];
+    const int k = gr.places, m = gr.count;
+    static int32_t (*const by_places[])(const int16_t*, const uint8_t*, int) = {
+        fill_by_subsets<2>, fill_by_subsets<3>, fill_by_subsets<4>, fill_by_subsets<5>,
+        fill_by_subsets<6>};
+    if (k >= 2 && k <= 6 && (k <= 3 || m < MOST_MARBLES))
+        return by_places[k - 2](fill_terms_ + fill_at_[g] + p * RB_CELLS * 8, key + gr.first, m);
+    return assignment_otherwise(g, p, key);
+}
+
+int32_t Heuristic::assignment_otherwise(size_t g, size_t p, const uint8_t* key) const
+{
+    enum { MOST = MOST_MARBLES };
     const Group& gr = groups_[g];
     const int k = gr.places, m = gr.count;
     const uint8_t* place = &place_cell_[(p * groups_.size() + g) * most_places_];
@@ -461,12 +474,6 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
     }
     if (k > 3 && m >= MOST)
         return 0;  // never on a real map; 0 is still a lower bound
-    if (k <= 6) {
-        static int32_t (*const by_places[])(const int16_t*, const uint8_t*, int) = {
-            fill_by_subsets<2>, fill_by_subsets<3>, fill_by_subsets<4>, fill_by_subsets<5>,
-            fill_by_subsets<6>};
-        return by_places[k - 2](fill_terms_ + fill_at_[g] + p * RB_CELLS * 8, cell, m);
-    }
     // The Hungarian method with potentials, places as rows and marbles as columns
     // (k <= m): exact, and k^2 m steps on a few marbles.
     int32_t u[MOST + 1] = {0}, v[MOST + 1] = {0}, minv[MOST + 1];

@@ -91,6 +91,10 @@ private:
     // The cheapest assignment of colour g's marbles in key to its places in placement p;
     // FAR_TERM or more when some place is out of reach.
     int32_t assignment(size_t g, size_t p, const uint8_t* key) const;
+    // The same for one place, or more than six (the Hungarian method), or too many marbles
+    // for the fill by subsets.
+    int32_t assignment_otherwise(size_t g, size_t p, const uint8_t* key) const;
+    enum { MOST_MARBLES = 64 };
     // The same for K places (2 to 6) and m marbles, from a placement's fill_terms_: the
     // cheapest fill of every subset of the places, one marble after another.
     template <int K>
