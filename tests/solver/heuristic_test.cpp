@@ -232,16 +232,28 @@ void check_fills_on_a_walk(const Level& lv, unsigned seed, int steps, int* check
 // With the assignment on, the estimate is the cheapest fill of the cheapest placement,
 // colour by colour, on the states of random walks: one place or several of a colour,
 // with more marbles of it than places or just enough.
+// Placements go sixteen at a time, the last eight alone: the levels have some that end
+// on a lone eight, some on a full sixteen, and some of more than one sixteen.
 TEST(Heuristic, AssignmentIsTheCheapestFillOfAnyPlacement)
 {
-    int checked = 0, competing = 0;
+    int checked = 0, competing = 0, lone_eight = 0, full = 0, several = 0;
     for (unsigned seed = 1; seed <= 120; seed++) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Level lv = solver_random_level(seed, 5 + (int)(seed % 5), 5 + (int)(seed / 5 % 5));
         check_fills_on_a_walk(lv, seed, 12, &checked, &competing);
+        RulesBoard board;
+        KeyLayout layout;
+        std::vector<uint8_t> key;
+        const int n = load_start(lv, &board, &layout, &key).placements();
+        lone_eight += n % 16 >= 1 && n % 16 <= 8;
+        full += n > 0 && (n % 16 == 0 || n % 16 > 8);
+        several += n > 16;
     }
     EXPECT_GT(checked, 1000);
     EXPECT_GT(competing, 1000);
+    EXPECT_GT(lone_eight, 10);
+    EXPECT_GT(full, 10);
+    EXPECT_GT(several, 10);
 }
 
 // A random level with every marble made one colour and `more` of them put down, and a

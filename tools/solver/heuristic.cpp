@@ -253,8 +253,34 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
                 (uint8_t)(placement_at_[p] + start.fig_delta[k]);
         }
     }
-    stride_ = (placement_at_.size() + 15) / 16 * 16;
-    group_place_.assign(groups, {});
+    // fill_by_subsets' terms: per colour of two to six places, per placement and cell, a
+    // marble's terms to each place side by side.
+    fill_at_.assign(groups, 0);
+    size_t fill_size = 0;
+    for (size_t g = 0; g < groups; g++) {
+        if (groups_[g].places >= 2 && groups_[g].places <= 6) {
+            fill_at_[g] = fill_size;
+            fill_size += placement_at_.size() * RB_CELLS * 8;
+        }
+    }
+    t->fill_terms.assign(fill_size, 0);
+    fill_terms_ = t->fill_terms.data();
+    for (size_t g = 0; g < groups; g++) {
+        if (groups_[g].places < 2 || groups_[g].places > 6)
+            continue;
+        for (size_t p = 0; p < placement_at_.size(); p++) {
+            const uint8_t* place = &place_cell_[(p * groups + g) * most_places_];
+            int16_t* terms = &t->fill_terms[fill_at_[g] + p * RB_CELLS * 8];
+            for (int j = 0; j < groups_[g].places; j++) {
+                const uint8_t* d = &dist_[(size_t)place[j] * RB_CELLS];
+                for (int cell = 0; cell < RB_CELLS; cell++)
+                    terms[(size_t)cell * 8 + (size_t)j] = (int16_t)(
+                        d[cell] == FAR ? (int)NEAR_FAR : std::min((int)d[cell], (int)TERM_CAP));
+            }
+        }
+    }
+    stride_ = (placement_at_.size() + 7) / 8 * 8;
+    place_rows_.assign(groups, {});
     if (competing_) {
         t->place_cost.assign((size_t)start.fig_places * RB_CELLS * stride_, (int16_t)FAR_TERM);
         place_cost_ = t->place_cost.data();
@@ -262,7 +288,7 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
             size_t g = 0;
             for (int c = 0; c < (uint8_t)start.fig_colour[k]; c++)
                 g += wanted[c] ? 1 : 0;
-            group_place_[g].push_back(k);
+            place_rows_[g].push_back(place_cost_ + (size_t)k * RB_CELLS * stride_);
             for (size_t p = 0; p < placement_at_.size(); p++) {
                 const uint8_t* d = &dist_[(size_t)(placement_at_[p] + start.fig_delta[k]) * RB_CELLS];
                 for (int cell = 0; cell < RB_CELLS; cell++)
@@ -289,6 +315,20 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
             near_size_ += 2 * stride_;
         }
     }
+    static const Terms nearest[] = {nullptr,
+                                    &Heuristic::nearest_of<1>,
+                                    &Heuristic::nearest_of<2>,
+                                    &Heuristic::nearest_of<3>,
+                                    &Heuristic::nearest_of<4>,
+                                    &Heuristic::nearest_of<5>,
+                                    &Heuristic::nearest_of<6>};
+    terms_.assign(groups, &Heuristic::nearest_many);
+    for (size_t g = 0; g < groups; g++) {
+        if (exact(g))
+            terms_[g] = &Heuristic::exact_terms;
+        else if (groups_[g].places <= 6)
+            terms_[g] = nearest[groups_[g].places];
+    }
     if (!placement_at_.empty())
         for (size_t g = 0; g < groups; g++)
             for (int s = groups_[g].first; s < groups_[g].first + groups_[g].count; s++)
@@ -299,10 +339,6 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
     scratch_.resize(stride_);
     part_.resize(groups * stride_);
     tight_.resize(stride_);
-    size_t most_marbles = 0;
-    for (const Group& g : groups_)
-        most_marbles = std::max(most_marbles, (size_t)g.count);
-    marble_row_.resize(most_marbles);
 }
 
 // Lanes moved up by S: lane l takes lane l - S, the lowest S lanes come in empty.
@@ -319,6 +355,12 @@ static V8 lane_everywhere(V8 v)
 {
     return __builtin_shufflevector(v, v, J, J, J, J, J, J, J, J);
 }
+// Lane J of v in lane 0, the others rest's.
+template <int J>
+static V8 in_lane_zero(V8 v, V8 rest)
+{
+    return __builtin_shufflevector(v, rest, J, 9, 10, 11, 12, 13, 14, 15);
+}
 // f(J) for J = 0 .. N-1, each J a constant.
 template <typename F, int... J>
 static void each_of(F f, std::integer_sequence<int, J...>)
@@ -333,7 +375,7 @@ static void each_below(F f)
 }
 
 template <int K>
-int32_t Heuristic::fill_by_subsets(const uint8_t* const* row, const uint8_t* cell, int m)
+int32_t Heuristic::fill_by_subsets(const int16_t* terms, const uint8_t* cell, int m)
 {
     // Subset s of the places is lane s % 8 of vector s / 8: the places below 3 are
     // lanes apart, the others whole vectors apart.
@@ -344,28 +386,41 @@ int32_t Heuristic::fill_by_subsets(const uint8_t* const* row, const uint8_t* cel
     static_assert(K * (int32_t)TERM_CAP < NEAR_FAR, "a fill in reach stays below NEAR_FAR");
     static_assert(K * NEAR_FAR < NONE, "any fill stays below NONE");
     static_assert(2 * NONE + NEAR_FAR <= INT16_MAX, "no overflow");
-    const V8 none = (int16_t)NONE - V8{}, cap = (int16_t)TERM_CAP - V8{};
+    const V8 none = (int16_t)NONE - V8{};
     const V8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    auto term = [&](int i) { return load8(terms + (size_t)cell[i] * 8); };
+    // The first marble fills one place alone: each single place's subset costs its term,
+    // the empty one nothing, the others are not filled yet.
     V8 best[W];
     for (int w = 0; w < W; w++)
         best[w] = none;
-    best[0][0] = 0;
+    {
+        const V8 first = term(0);
+        V8 empty = none;
+        empty[0] = 0;
+        best[0] = __builtin_shufflevector(first, empty, 8, 0, 1, 11, LOW > 2 ? 2 : 12, 13, 14,
+                                          15);
+        each_below<K>([&](auto j) {
+            if constexpr (j >= 3)
+                best[1 << (j - 3)] = in_lane_zero<j>(first, none);
+        });
+    }
     // A low place can only be given to the lanes whose subset holds it: the others get
     // NONE on top, which never wins.
     V8 lacks[LOW];
     each_below<LOW>([&](auto j) { lacks[j] = none & ((lane & (1 << j)) == 0); });
-    for (int i = 0; i < m; i++) {
-        // Each marble may fill one place of a subset, the rest filled before it; every
-        // subset at once, from the fills before this marble. Vectors go downwards, as
-        // each takes from those below it.
-        V8 d = V8{};
-        for (int j = 0; j < K; j++)
-            d[j] = row[j][cell[i]];
-        V8 term = min_lanes(d, cap) + ((int16_t)(NEAR_FAR - TERM_CAP) & (d == (int16_t)FAR));
+    // Each marble may fill one place of a subset, the rest filled before it; every subset
+    // at once, from the fills before this marble. Vectors go downwards, as each takes from
+    // those below it. Near the end only subsets that the marbles left can still complete
+    // count: those of at least `need` high places.
+    auto next = [&](int i, int need) {
+        const V8 t = term(i);
         V8 to[K], low[LOW];
-        each_below<K>([&](auto j) { to[j] = lane_everywhere<j>(term); });
+        each_below<K>([&](auto j) { to[j] = lane_everywhere<j>(t); });
         each_below<LOW>([&](auto j) { low[j] = to[j] + lacks[j]; });
         for (int w = W - 1; w >= 0; w--) {
+            if (__builtin_popcount((unsigned)w) < need)
+                continue;
             V8 was = best[w], now = was;
             each_below<LOW>([&](auto j) { now = min_lanes(now, lanes_up<1 << j>(was) + low[j]); });
             for (int j = 3; j < K; j++)
@@ -373,7 +428,13 @@ int32_t Heuristic::fill_by_subsets(const uint8_t* const* row, const uint8_t* cel
                     now = min_lanes(now, best[w ^ (1 << (j - 3))] + to[j]);
             best[w] = now;
         }
-    }
+    };
+    const int every = m - (K - LOW);  // the marbles before it fill subsets of any kind
+    int i = 1;
+    for (; i < every; i++)
+        next(i, 0);
+    for (; i < m; i++)
+        next(i, i - every + 1);
     // Out of reach counted NEAR_FAR instead of FAR_TERM: either is above every sum of
     // terms in reach, so the cheapest fill is the same one, and how many of its terms
     // are out of reach and what the others add up to come apart again.
@@ -383,7 +444,20 @@ int32_t Heuristic::fill_by_subsets(const uint8_t* const* row, const uint8_t* cel
 
 int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
 {
-    enum { MOST = 64 };
+    // Two to six places, by far the most common: straight to the fill by subsets.
+    const Group& gr = groups_[g];
+    const int k = gr.places, m = gr.count;
+    static int32_t (*const by_places[])(const int16_t*, const uint8_t*, int) = {
+        fill_by_subsets<2>, fill_by_subsets<3>, fill_by_subsets<4>, fill_by_subsets<5>,
+        fill_by_subsets<6>};
+    if (k >= 2 && k <= 6 && (k <= 3 || m < MOST_MARBLES))
+        return by_places[k - 2](fill_terms_ + fill_at_[g] + p * RB_CELLS * 8, key + gr.first, m);
+    return assignment_otherwise(g, p, key);
+}
+
+int32_t Heuristic::assignment_otherwise(size_t g, size_t p, const uint8_t* key) const
+{
+    enum { MOST = MOST_MARBLES };
     const Group& gr = groups_[g];
     const int k = gr.places, m = gr.count;
     const uint8_t* place = &place_cell_[(p * groups_.size() + g) * most_places_];
@@ -400,15 +474,6 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
     }
     if (k > 3 && m >= MOST)
         return 0;  // never on a real map; 0 is still a lower bound
-    if (k <= 6) {
-        const uint8_t* row[6] = {};
-        for (int j = 0; j < k; j++)
-            row[j] = &dist_[(size_t)place[j] * RB_CELLS];
-        static int32_t (*const by_places[])(const uint8_t* const*, const uint8_t*, int) = {
-            fill_by_subsets<2>, fill_by_subsets<3>, fill_by_subsets<4>, fill_by_subsets<5>,
-            fill_by_subsets<6>};
-        return by_places[k - 2](row, cell, m);
-    }
     // The Hungarian method with potentials, places as rows and marbles as columns
     // (k <= m): exact, and k^2 m steps on a few marbles.
     int32_t u[MOST + 1] = {0}, v[MOST + 1] = {0}, minv[MOST + 1];
@@ -476,6 +541,74 @@ static bool any4(V4 v)
     return v[0] != 0;
 }
 
+template <int P>
+void Heuristic::add_near_places(size_t g, const uint8_t* key, const uint32_t* mine,
+                                uint32_t* tight) const
+{
+    // 16 placements at a time (8 for the last few), so that each place's nearest marble
+    // stays in registers while the marbles go by; for up to six places (P of them), every
+    // place's at once, each marble's row read once. Out of reach counts half FAR_TERM,
+    // and the sum stops at FAR_TERM, so that 16 bits hold it (both still lower bounds).
+    const V8 far = (int16_t)FAR_TERM - V8{}, half = (int16_t)(FAR_TERM / 2) - V8{};
+    const int16_t* const* place_row = place_rows_[g].data();
+    const size_t places = place_rows_[g].size();
+    const uint8_t* cell = key + groups_[g].first;
+    const int m = groups_[g].count;
+    const size_t n = placement_at_.size();
+    auto block = [&](size_t b, auto chains) {
+        constexpr int C = chains;
+        V8 total[C];
+        for (int c = 0; c < C; c++)
+            total[c] = V8{};
+        auto add = [&](const V8* near) {
+            for (int c = 0; c < C; c++)
+                total[c] = min_lanes(total[c] + min_lanes(near[c], half), far);
+        };
+        if constexpr (P > 0) {
+            const int16_t* row[P];
+            V8 near[P][C];
+            each_below<P>([&](auto j) {
+                row[j] = place_row[j] + b;
+                for (int c = 0; c < C; c++)
+                    near[j][c] = far;
+            });
+            for (int t = 0; t < m; t++) {
+                const size_t at = (size_t)cell[t] * stride_;
+                each_below<P>([&](auto j) {
+                    for (int c = 0; c < C; c++)
+                        near[j][c] = min_lanes(near[j][c], load8(row[j] + at + 8 * c));
+                });
+            }
+            each_below<P>([&](auto j) { add(near[j]); });
+        } else {
+            for (size_t j = 0; j < places; j++) {
+                const int16_t* row = place_row[j] + b;
+                V8 near[C];
+                for (int c = 0; c < C; c++)
+                    near[c] = far;
+                for (int t = 0; t < m; t++) {
+                    const int16_t* cost = row + (size_t)cell[t] * stride_;
+                    for (int c = 0; c < C; c++)
+                        near[c] = min_lanes(near[c], load8(cost + 8 * c));
+                }
+                add(near);
+            }
+        }
+        for (int c = 0; c < C; c++) {
+            const V4 side[2] = {quarter<0>(total[c]), quarter<1>(total[c])};
+            for (size_t q = 0; q < 2; q++) {
+                size_t p = b + 8 * (size_t)c + 4 * q;
+                store_lanes(tight + p, load4(tight + p) + max_lanes(load4(mine + p), side[q]));
+            }
+        }
+    };
+    size_t b = 0;
+    for (; b + 8 < n; b += 16)
+        block(b, std::integral_constant<int, 2>());
+    if (b < n)
+        block(b, std::integral_constant<int, 1>());
+}
+
 int Heuristic::strongest(const uint32_t* weak, const uint8_t* key, const uint32_t* parts,
                          int enough) const
 {
@@ -498,62 +631,25 @@ int Heuristic::strongest(const uint32_t* weak, const uint8_t* key, const uint32_
     // smaller than either. Its sums stay far below 2^31, so that they compare as signed
     // 32 bits (which is what plain SSE2 compares).
     uint32_t* tight = tight_.data();
-    std::fill(tight, tight + stride_, 0u);
+    for (size_t p = 0; p < stride_; p += 4)
+        store_lanes(tight + p, V4{});
     for (size_t g = 0; g < groups_.size(); g++) {
-        const Group& gr = groups_[g];
         const uint32_t* mine = part_.data();
         if (parts)
             mine = parts + g * stride_;  // add_up's
-        else if (exact(g))
-            exact_terms(g, key, part_.data());
         else
-            nearest_terms(g, key, part_.data());
-        if (gr.places < 2) {
+            terms(g, key, part_.data());
+        switch (groups_[g].places) {
+        case 1:
             for (size_t p = 0; p < stride_; p++)
                 tight[p] += mine[p];
-            continue;
-        }
-        // 16 placements at a time (8 for the last few), so that each place's nearest
-        // marble stays in registers while the marbles go by. Out of reach counts half
-        // FAR_TERM, and the sum stops at FAR_TERM, so that 16 bits hold it (both still
-        // lower bounds).
-        const V8 far = (int16_t)FAR_TERM - V8{}, half = (int16_t)(FAR_TERM / 2) - V8{};
-        const int* place = group_place_[g].data();
-        const size_t places = group_place_[g].size();
-        size_t* at = marble_row_.data();
-        for (int t = 0; t < gr.count; t++)
-            at[t] = (size_t)key[gr.first + t] * stride_;
-        auto block = [&](size_t b, auto chains) {
-            constexpr int C = chains;
-            V8 total[C];
-            for (int c = 0; c < C; c++)
-                total[c] = V8{};
-            for (size_t j = 0; j < places; j++) {
-                const int16_t* row = &place_cost_[(size_t)place[j] * RB_CELLS * stride_ + b];
-                V8 near[C];
-                for (int c = 0; c < C; c++)
-                    near[c] = far;
-                for (int t = 0; t < gr.count; t++) {
-                    const int16_t* cost = row + at[t];
-                    for (int c = 0; c < C; c++)
-                        near[c] = min_lanes(near[c], load8(cost + 8 * c));
-                }
-                for (int c = 0; c < C; c++)
-                    total[c] = min_lanes(total[c] + min_lanes(near[c], half), far);
-            }
-            for (int c = 0; c < C; c++) {
-                const V4 side[2] = {quarter<0>(total[c]), quarter<1>(total[c])};
-                for (size_t q = 0; q < 2; q++) {
-                    size_t p = b + 8 * (size_t)c + 4 * q;
-                    store_lanes(tight + p, load4(tight + p) + max_lanes(load4(mine + p), side[q]));
-                }
-            }
-        };
-        for (size_t b = 0; b < n; b += 16) {
-            if (b + 8 < n)
-                block(b, std::integral_constant<int, 2>());
-            else
-                block(b, std::integral_constant<int, 1>());
+            break;
+        case 2: add_near_places<2>(g, key, mine, tight); break;
+        case 3: add_near_places<3>(g, key, mine, tight); break;
+        case 4: add_near_places<4>(g, key, mine, tight); break;
+        case 5: add_near_places<5>(g, key, mine, tight); break;
+        case 6: add_near_places<6>(g, key, mine, tight); break;
+        default: add_near_places<0>(g, key, mine, tight); break;
         }
     }
     // The placement with the smallest filter first: its assignment is usually the best,
@@ -627,88 +723,89 @@ void Heuristic::nearest_of(size_t g, const uint8_t* key, uint32_t* part, int16_t
     const int m = gr.count;  // at least R
     const V8 dead = (int16_t)DEAD - V8{};
     // Each marble's terms go through the rows like a card through a sorted hand, 16
-    // placements at a time (two cards, for two chains at once). The first R marbles
-    // find the rows past them empty: each goes past those before it, onto the next.
-    for (size_t b = 0; b < stride_; b += 16) {
-        V8 row0[R], row1[R];
+    // placements at a time (two cards, for two chains at once; one for the last eight).
+    // The first R marbles find the rows past them empty: each goes past those before it,
+    // onto the next.
+    auto block = [&](size_t b, auto chains) {
+        constexpr int C = chains;
+        V8 row[C][R + 1];  // the last catches the card that falls off the end, unread
         auto deal = [&](const int16_t* c, auto upto) {
-            V8 card0 = load8(c), card1 = load8(c + 8);
+            V8 card[C];
+            for (int h = 0; h < C; h++)
+                card[h] = load8(c + 8 * h);
             each_below<upto>([&](auto j) {
-                V8 was0 = row0[j], was1 = row1[j];
-                row0[j] = min_lanes(was0, card0);
-                row1[j] = min_lanes(was1, card1);
-                card0 = max_lanes(was0, card0);
-                card1 = max_lanes(was1, card1);
+                for (int h = 0; h < C; h++) {
+                    V8 was = row[h][j];
+                    row[h][j] = min_lanes(was, card[h]);
+                    card[h] = max_lanes(was, card[h]);
+                }
             });
-            return std::make_pair(card0, card1);
+            for (int h = 0; h < C; h++)
+                row[h][upto] = card[h];
         };
-        each_below<R>([&](auto t) {
-            auto card = deal(costs(g, cell[t]) + b, t);
-            row0[t] = card.first;
-            row1[t] = card.second;
-        });
+        each_below<R>([&](auto t) { deal(costs(g, cell[t]) + b, t); });
         for (int t = R; t < m; t++)
             deal(costs(g, cell[t]) + b, std::integral_constant<int, R>());
-        add_rows<K>(row0, part + b);
-        add_rows<K>(row1, part + b + 8);
-        if (kth) {
-            store_lanes(kth + b, row0[K - 1]);
-            store_lanes(kth + b + 8, row1[K - 1]);
-            store_lanes(step + b, min_lanes(row0[K], dead) - row0[K - 1]);
-            store_lanes(step + b + 8, min_lanes(row1[K], dead) - row1[K - 1]);
+        for (int h = 0; h < C; h++) {
+            add_rows<K>(row[h], part + b + 8 * h);
+            if (kth) {
+                store_lanes(kth + b + 8 * h, row[h][K - 1]);
+                store_lanes(step + b + 8 * h, min_lanes(row[h][K], dead) - row[h][K - 1]);
+            }
         }
-    }
+    };
+    size_t b = 0;
+    for (; b + 16 <= stride_; b += 16)
+        block(b, std::integral_constant<int, 2>());
+    if (b < stride_)
+        block(b, std::integral_constant<int, 1>());
 }
 
-void Heuristic::nearest_terms(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth,
-                              int16_t* step) const
+void Heuristic::nearest_many(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth,
+                             int16_t* step) const
 {
     const Group& gr = groups_[g];
     size_t k = (size_t)gr.places;
-    switch (k) {
-    case 1: return nearest_of<1>(g, key, part, kth, step);
-    case 2: return nearest_of<2>(g, key, part, kth, step);
-    case 3: return nearest_of<3>(g, key, part, kth, step);
-    case 4: return nearest_of<4>(g, key, part, kth, step);
-    case 5: return nearest_of<5>(g, key, part, kth, step);
-    case 6: return nearest_of<6>(g, key, part, kth, step);
-    default: break;
-    }
-    size_t rows = k + 1;         // the (k+1)-th too
-    V8 best[RB_FIG_MAX + 1][2];  // row j: the (j+1)-th smallest term so far
+    size_t rows = k + 1;  // the (k+1)-th too
     const V8 far = (int16_t)FAR_TERM - V8{}, dead = (int16_t)DEAD - V8{};
     // As nearest_of, the rows in memory.
-    for (size_t b = 0; b < stride_; b += 16) {
+    auto block = [&](size_t b, auto chains) {
+        constexpr int C = chains;
+        V8 best[RB_FIG_MAX + 1][C];  // row j: the (j+1)-th smallest term so far
         for (size_t j = 0; j < rows; j++)
-            best[j][0] = best[j][1] = far;
+            for (int h = 0; h < C; h++)
+                best[j][h] = far;
         for (int t = 0; t < gr.count; t++) {
             const int16_t* c = costs(g, key[gr.first + t]) + b;
-            V8 card0 = load8(c), card1 = load8(c + 8);
+            V8 card[C];
+            for (int h = 0; h < C; h++)
+                card[h] = load8(c + 8 * h);
             size_t upto = std::min(rows, (size_t)t + 1);
             for (size_t j = 0; j < upto; j++) {
-                V8 row0 = best[j][0], row1 = best[j][1];
-                best[j][0] = min_lanes(row0, card0);
-                best[j][1] = min_lanes(row1, card1);
-                card0 = max_lanes(row0, card0);
-                card1 = max_lanes(row1, card1);
+                for (int h = 0; h < C; h++) {
+                    V8 was = best[j][h];
+                    best[j][h] = min_lanes(was, card[h]);
+                    card[h] = max_lanes(was, card[h]);
+                }
             }
         }
-        V8w total0 = V8w{}, total1 = V8w{};
-        for (size_t j = 0; j < k; j++) {
-            total0 += __builtin_convertvector(best[j][0], V8w);
-            total1 += __builtin_convertvector(best[j][1], V8w);
+        for (int h = 0; h < C; h++) {
+            V8w total = V8w{};
+            for (size_t j = 0; j < k; j++)
+                total += __builtin_convertvector(best[j][h], V8w);
+            for (size_t l = 0; l < 8; l++)
+                part[b + 8 * h + l] = (uint32_t)total[l];
+            if (kth) {
+                store_lanes(kth + b + 8 * h, best[k - 1][h]);
+                store_lanes(step + b + 8 * h, min_lanes(best[k][h], dead) - best[k - 1][h]);
+            }
         }
-        for (size_t l = 0; l < 8; l++) {
-            part[b + l] = (uint32_t)total0[l];
-            part[b + 8 + l] = (uint32_t)total1[l];
-        }
-        if (kth) {
-            store_lanes(kth + b, best[k - 1][0]);
-            store_lanes(kth + b + 8, best[k - 1][1]);
-            store_lanes(step + b, min_lanes(best[k][0], dead) - best[k - 1][0]);
-            store_lanes(step + b + 8, min_lanes(best[k][1], dead) - best[k - 1][1]);
-        }
-    }
+    };
+    size_t b = 0;
+    for (; b + 16 <= stride_; b += 16)
+        block(b, std::integral_constant<int, 2>());
+    if (b < stride_)
+        block(b, std::integral_constant<int, 1>());
 }
 
 int Heuristic::add_up(const uint8_t* key, uint32_t* sum, uint32_t* parts, int16_t* near) const
@@ -716,12 +813,10 @@ int Heuristic::add_up(const uint8_t* key, uint32_t* sum, uint32_t* parts, int16_
     const size_t groups = groups_.size();
     for (size_t g = 0; g < groups; g++) {
         uint32_t* part = parts + g * stride_;
-        if (exact(g))
-            exact_terms(g, key, part);
-        else if (near)
-            nearest_terms(g, key, part, near + kth_at_[g], near + kth_at_[g] + stride_);
+        if (near)
+            terms(g, key, part, near + kth_at_[g], near + kth_at_[g] + stride_);
         else
-            nearest_terms(g, key, part);
+            terms(g, key, part);
     }
     // The shares added up, eight placements at a time, and cut at SUM_CAP: near's, and
     // the smallest in reach is the same among them. Sums stay far below 2^31, so they
@@ -760,7 +855,8 @@ int Heuristic::add_up(const uint8_t* key, uint32_t* sum, uint32_t* parts, int16_
     return least[0] >= (int16_t)FAR_TERM ? (int)INF : (int)least[0];
 }
 
-void Heuristic::exact_terms(size_t g, const uint8_t* key, uint32_t* part) const
+void Heuristic::exact_terms(size_t g, const uint8_t* key, uint32_t* part, int16_t*,
+                            int16_t*) const
 {
     // Three terms at a time in 16 bits, as add_rows, then widened; a row of zeros for
     // the third or the second when the marbles run out.
@@ -830,7 +926,7 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
     // stays exact, one that leaves reach comes to DEAD or more, and nothing overflows.
     const V8 dead = (int16_t)DEAD - V8{};
     const int16_t* sum = base.near.data();
-    const size_t n = stride_;  // a multiple of 16
+    const size_t n = stride_;  // a multiple of 8, and at least 8 with a placement
     const int16_t* a = s.cost + (size_t)from * n;
     const int16_t* b = s.cost + (size_t)to * n;
     V8 low = dead;
@@ -847,19 +943,19 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
             V8 rival = t + ((av <= t) & load8(step + p));
             low = min_lanes(low, load8(sum + p) - min_lanes(av, t) + min_lanes(load8(b + p), rival));
         };
-        for (size_t p = 0; p < n; p += 16) {
+        size_t p = 0;
+        do
             eight(p);
-            eight(p + 8);
-        }
+        while ((p += 8) < n);
     } else {
         // The moved marble's term changes in every placement; nothing else does.
         auto eight = [&](size_t p) {
             low = min_lanes(low, load8(sum + p) + min_lanes(load8(b + p) - load8(a + p), dead));
         };
-        for (size_t p = 0; p < n; p += 16) {
+        size_t p = 0;
+        do
             eight(p);
-            eight(p + 8);
-        }
+        while ((p += 8) < n);
     }
     low = least8(low);
     return low[0] >= DEAD ? (int)INF : (int)low[0];

@@ -91,32 +91,49 @@ private:
     // The cheapest assignment of colour g's marbles in key to its places in placement p;
     // FAR_TERM or more when some place is out of reach.
     int32_t assignment(size_t g, size_t p, const uint8_t* key) const;
-    // The same for K places (2 to 6) and m marbles, from each place's distance row: the
+    // The same for one place, or more than six (the Hungarian method), or too many marbles
+    // for the fill by subsets.
+    int32_t assignment_otherwise(size_t g, size_t p, const uint8_t* key) const;
+    enum { MOST_MARBLES = 64 };
+    // The same for K places (2 to 6) and m marbles, from a placement's fill_terms_: the
     // cheapest fill of every subset of the places, one marble after another.
     template <int K>
-    static int32_t fill_by_subsets(const uint8_t* const* row, const uint8_t* cell, int m);
+    static int32_t fill_by_subsets(const int16_t* terms, const uint8_t* cell, int m);
     // The estimate with the assignment, given every placement's weak sum: placements
     // whose weak sum is no smaller than the best found so far are passed over.
     // parts: the colours' shares add_up kept for this key (stride_ each), or null.
     // enough: stop at a placement whose assignment is no more than this.
     int strongest(const uint32_t* weak, const uint8_t* key, const uint32_t* parts = nullptr,
                   int enough = -1) const;
+    // strongest's filter for colour g of two places or more (P of them, 0: any number):
+    // per placement, the larger of mine (its marbles' nearest places) and its places'
+    // nearest marbles, added to tight.
+    template <int P>
+    void add_near_places(size_t g, const uint8_t* key, const uint32_t* mine,
+                         uint32_t* tight) const;
     bool exact(size_t g) const { return groups_[g].count == groups_[g].places; }
     const int16_t* costs(size_t g, int cell) const
     {
         return &cost_[((size_t)g * RB_CELLS + (size_t)cell) * stride_];
     }
-    // A colour with more marbles than places: in every placement, the terms of its
-    // nearest marbles, into part (stride_ entries).
-    // kth, step: where to put the k-th smallest terms and the step up to the (k+1)-th
-    // (cut at DEAD), or null.
-    void nearest_terms(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth = nullptr,
-                       int16_t* step = nullptr) const;
+    // Colour g's terms in every placement, into part (stride_ entries): with more marbles
+    // than places, those of its nearest marbles (kth, step: where to put the k-th smallest
+    // terms and the step up to the (k+1)-th, cut at DEAD, or null); with just enough, the
+    // sum of them all.
+    void terms(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth = nullptr,
+               int16_t* step = nullptr) const
+    {
+        (this->*terms_[g])(g, key, part, kth, step);
+    }
     template <int K>
     void nearest_of(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth,
                     int16_t* step) const;
-    // A colour with just enough marbles: in every placement, the sum of their terms.
-    void exact_terms(size_t g, const uint8_t* key, uint32_t* part) const;
+    void nearest_many(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth,
+                      int16_t* step) const;  // more than six places
+    void exact_terms(size_t g, const uint8_t* key, uint32_t* part, int16_t*, int16_t*) const;
+    typedef void (Heuristic::*Terms)(size_t, const uint8_t*, uint32_t*, int16_t*,
+                                     int16_t*) const;
+    std::vector<Terms> terms_;  // per colour: which of the three works out its terms
     // Every placement's sum of terms into sum (stride_ entries), each colour's share into
     // parts (stride_ each); with near, a Base's near too. The smallest sum, INF when out
     // of reach.
@@ -127,7 +144,7 @@ private:
     // and on many threads they would add up to megabytes.
     struct Tables {
         std::vector<uint8_t> dist;
-        std::vector<int16_t> place_cost, cost;
+        std::vector<int16_t> place_cost, cost, fill_terms;
     };
     std::shared_ptr<const Tables> tables_;
     const uint8_t* dist_ = nullptr;  // [to * RB_CELLS + from], 255 out of reach
@@ -146,7 +163,12 @@ private:
     size_t most_places_ = 0;           // places of the colour with the most
     bool competing_ = false;           // some colour has two places or more
     bool assign_ = false;              // work out assignments
-    std::vector<std::vector<int>> group_place_;  // each colour's figure places
+    std::vector<std::vector<const int16_t*>> place_rows_;  // each colour's places' rows
+                                                           // of place_cost_
+    const int16_t* fill_terms_ = nullptr;  // [fill_at_[g] + (p * RB_CELLS + cell) * 8 + j]:
+                                           // colour g's term from cell to its j-th place in
+                                           // p, NEAR_FAR out of reach, 0 past its places
+    std::vector<size_t> fill_at_;
     const int16_t* place_cost_ = nullptr;  // [(k * RB_CELLS + cell) * stride_ + p]:
                                            // relaxed distance from cell to figure place
                                            // k in p
@@ -162,6 +184,4 @@ private:
     size_t near_size_ = 0;           // of Base::near
     mutable std::vector<uint32_t> scratch_;  // sums of a whole estimate
     mutable std::vector<uint32_t> part_;     // one colour's terms, or all of them
-    mutable std::vector<size_t> marble_row_;  // strongest's: where each marble's costs
-                                              // lie in a place's rows of place_cost_
 };
