@@ -146,6 +146,7 @@ StateStore::StateStore(int key_len, uint64_t max_states, uint64_t max_bytes, int
         scramble_ = Scramble(key_bits);
         segment_bits_ = seg_bits;
         place_bits_ = std::max(0, key_bits - seg_bits);
+        home_up_ = std::min(63, 64 - place_bits_);  // a number of no bits is 0
         far_bits_ = far_bits;
         far_mask_ = bit_mask(far_bits);
     }
@@ -192,6 +193,7 @@ void StateStore::shape(Segment* s, uint64_t slots) const
     s->per_home = (uint64_t)(all / slots);
     s->extra = (uint64_t)(all % slots);
     s->inverse = 1.0 / (double)slots;
+    s->walk = std::min(far_mask_ + 1, slots);
 }
 
 int StateStore::slot_bytes() const
@@ -230,39 +232,12 @@ inline uint64_t StateStore::number_at(const Segment& s, const uint8_t* table, ui
     return first + ((low - first) & s.low_mask);
 }
 
-int64_t StateStore::find_number(const Segment& s, uint64_t number) const
-{
-    // What the slot at each distance past the home must keep is one more than at the
-    // last, as the distance fills the low bits.
-    const uint8_t* base = s.table.data();
-    const uint64_t stride = (uint64_t)s.slot_len, slots = s.slots;
-    const int vl = s.value_len;
-    const uint64_t mask = s.value_mask;
-    uint64_t i = home_of(number, slots);
-    const uint8_t* p = base + i * stride;
-    const uint64_t first = kept(s, number, 0), last = first + far_mask_;
-    for (uint64_t want = first; want <= last; want++) {
-        uint64_t w;
-        memcpy(&w, p, 8);
-        if (!p[vl])
-            return -1;
-        if ((w & mask) == want)
-            return (int64_t)i;
-        p += stride;
-        if (++i == slots) {
-            i = 0;
-            p = base;
-        }
-    }
-    return -1;  // never placed so far past its home
-}
-
 int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) const
 {
-    if (!s.slots)
-        return -1;
     if (partial_)
         return find_number(s, place_number(h));
+    if (!s.slots)
+        return -1;
     const uint8_t* base = s.table.data();
     uint64_t i = home(h, s);
     const int len = key_len_;
@@ -290,13 +265,6 @@ int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) co
         if (w == first && same_key(p + 8, key + 8, len - 8))
             return (int64_t)i;
     }
-}
-
-int64_t StateStore::find(const uint8_t* key, uint64_t h) const
-{
-    int g = segment_of(h);
-    int64_t i = find_in(seg_[g], key, h);
-    return i < 0 ? -1 : (int64_t)((uint64_t)g << SEGMENT_SHIFT | (uint64_t)i);
 }
 
 // What a slot holds: its value's bytes, then the data byte.

@@ -135,7 +135,13 @@ public:
     }
 
     // The id of the state with this key, or -1.
-    int64_t find(const uint8_t* key, uint64_t hash) const;
+    int64_t find(const uint8_t* key, uint64_t hash) const
+    {
+        int g = segment_of(hash);
+        const Segment& s = seg_[g];
+        int64_t i = partial_ ? find_number(s, place_number(hash)) : find_in(s, key, hash);
+        return i < 0 ? -1 : (int64_t)((uint64_t)g << SEGMENT_SHIFT | (uint64_t)i);
+    }
 
     // Whether the hash's segment must grow before one more add; grow() does it, then
     // moved_id gives an old id of that segment its new one until finish_grow. grow fails
@@ -198,15 +204,18 @@ private:
         uint64_t value_mask = 0, low_mask = 0;  // a slot's value bytes, its low bits
         uint64_t per_home = 0, extra = 0;
         double inverse = 0;  // 1 / slots, for dividing by it without a division
+        uint64_t walk = 0;   // slots a lookup may have to read: far_mask_ + 1 at most
     };
     int segment_of(uint64_t hash) const { return (int)(hash & (uint64_t)(segments_ - 1)); }
     // The number that places a key within its segment: the hash bits above the segment's
     // when kept in part, the whole hash otherwise, below 2^place_bits_.
     uint64_t place_number(uint64_t hash) const { return partial_ ? hash >> segment_bits_ : hash; }
-    // The home slot from the high bits, so that it does not depend on the segment.
+    // The home slot from the high bits, so that it does not depend on the segment: the
+    // number times slots / 2^place_bits, taken as the high word of the number moved to the
+    // top of its word times slots.
     uint64_t home_of(uint64_t number, uint64_t slots) const
     {
-        return (uint64_t)(((unsigned __int128)number * slots) >> place_bits_);
+        return (uint64_t)(((unsigned __int128)(number << home_up_) * slots) >> 64);
     }
     uint64_t home(uint64_t hash, const Segment& s) const
     {
@@ -228,7 +237,35 @@ private:
     uint64_t number_at(const Segment& s, const uint8_t* table, uint64_t i) const;
     int64_t find_in(const Segment& s, const uint8_t* key, uint64_t hash) const;
     // The slot of s that keeps the key of this place number, or -1 (kept in part).
-    int64_t find_number(const Segment& s, uint64_t number) const;
+    int64_t find_number(const Segment& s, uint64_t number) const
+    {
+        // What the slot at each distance past the home must keep is one more than at the
+        // last, as the distance fills the low bits: the kept value counts the slots
+        // walked. The walk is cut at the table's end, to go on from its start, so that a
+        // step tests no wrap.
+        const uint8_t* base = s.table.data();
+        const uint64_t stride = (uint64_t)s.slot_len, slots = s.slots, mask = s.value_mask;
+        const int vl = s.value_len;
+        const uint64_t home = home_of(number, slots), first = kept(s, number, 0);
+        uint64_t want = first, end = first + (s.walk < slots - home ? s.walk : slots - home);
+        const uint8_t* p = base + home * stride;
+        for (;;) {
+            for (; want != end; want++, p += stride) {
+                uint64_t w;
+                memcpy(&w, p, 8);  // a table has KEY_SLACK bytes past its last slot
+                if (!p[vl])
+                    return -1;
+                if ((w & mask) == want) {
+                    uint64_t i = home + (want - first);
+                    return (int64_t)(i < slots ? i : i - slots);
+                }
+            }
+            if (end == first + s.walk)
+                return -1;  // never placed so far past its home
+            end = first + s.walk;
+            p = base;
+        }
+    }
     // Puts every key of the old slots into the fresh ones of s; where an old slot has room
     // for it, it then keeps the key's new slot instead, for moved_id. False, with the old
     // slots as they were, when a key would lie too far past its home.
@@ -257,6 +294,7 @@ private:
     Scramble scramble_;
     int segment_bits_ = 0;  // log2 of segments_, when kept in part
     int place_bits_ = 64;
+    int home_up_ = 0;  // 64 - place_bits_, short of 64
     int far_bits_ = 0;
     uint64_t far_mask_ = 0;  // the bits of how far a slot lies past its home
     uint64_t count_ = 0;
