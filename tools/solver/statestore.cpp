@@ -175,7 +175,7 @@ StateStore::StateStore(int key_len, uint64_t max_states, uint64_t max_bytes, int
     peak_bytes_ = bytes_;
 }
 
-void StateStore::shape(Segment* s, uint64_t slots) const
+void StateStore::shape(Layout* s, uint64_t slots) const
 {
     s->slots = slots;
     if (!partial_) {
@@ -192,7 +192,9 @@ void StateStore::shape(Segment* s, uint64_t slots) const
     unsigned __int128 all = (unsigned __int128)1 << place_bits_;
     s->per_home = (uint64_t)(all / slots);
     s->extra = (uint64_t)(all % slots);
-    s->inverse = 1.0 / (double)slots;
+    s->reciprocal = ~0ull / slots;
+    s->far_bits = far_bits_;
+    s->far_mask = far_mask_;
     s->walk = std::min(far_mask_ + 1, slots);
 }
 
@@ -205,30 +207,25 @@ int StateStore::slot_bytes() const
     return big->slot_len;
 }
 
-inline uint64_t StateStore::number_at(const Segment& s, const uint8_t* table, uint64_t i) const
+inline uint64_t StateStore::number_at(const Layout& s, const uint8_t* table, uint64_t i)
 {
     const uint8_t* p = table + i * (uint64_t)s.slot_len;
     uint64_t v;
     memcpy(&v, p, 8);  // a table has KEY_SLACK bytes past its last slot
     v &= s.value_mask;
-    uint64_t far = v & far_mask_;
+    uint64_t far = v & s.far_mask;
     uint64_t home = i >= far ? i - far : i + s.slots - far;
     // The first number whose home this is, home * 2^place_bits / slots rounded up; the
-    // slot's low bits tell which of the next. That is home * per_home + q, plus one when
-    // r is not 0, where home * extra = q * slots + r stays below 2^52 (segments have at
-    // most 2^26 slots): q comes from a multiplication by 1 / slots, which is off by one
-    // at most and is put right without a branch, as a growth reads keys in an order
-    // no branch predicts.
-    const int64_t slots = (int64_t)s.slots;
-    const uint64_t t = home * s.extra;
-    int64_t q = (int64_t)((double)t * s.inverse);
-    int64_t r = (int64_t)t - q * slots;
-    q -= r < 0;
-    r += r < 0 ? slots : 0;
-    q += r >= slots;
-    r -= r >= slots ? slots : 0;
-    uint64_t first = home * s.per_home + (uint64_t)q + (r != 0);
-    uint64_t low = v >> far_bits_;
+    // slot's low bits tell which of the next. That is home * per_home, plus home * extra /
+    // slots rounded up, where home * extra stays below 2^52 (segments have at most 2^26
+    // slots): the quotient by the reciprocal is one short at most, and is put right without
+    // a branch, as a growth reads keys in an order no branch predicts.
+    const uint64_t slots = s.slots;
+    const uint64_t u = home * s.extra + slots - 1;
+    uint64_t q = (uint64_t)(((unsigned __int128)u * s.reciprocal) >> 64);
+    q += u - q * slots >= slots;
+    uint64_t first = home * s.per_home + q;
+    uint64_t low = v >> s.far_bits;
     return first + ((low - first) & s.low_mask);
 }
 
@@ -267,13 +264,26 @@ int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) co
     }
 }
 
+// The first n bytes at p, from 1 to 8, set to those of v (below 2^(8 n)), by writing the
+// word at p with its other bytes as they were: a table has KEY_SLACK bytes past its last
+// slot.
+static inline void put_low_bytes(uint8_t* p, uint64_t v, int n)
+{
+    uint64_t w;
+    memcpy(&w, p, 8);
+    w = (w & ~(~0ull >> (64 - 8 * n))) | v;
+    memcpy(p, &w, 8);
+}
+
 // What a slot holds: its value's bytes, then the data byte.
 static inline void put_slot(uint8_t* p, uint64_t value, int value_len, uint8_t data)
 {
-    uint8_t bytes[8];
-    memcpy(bytes, &value, 8);
-    copy_bytes(p, bytes, value_len);
-    p[value_len] = data;
+    if (value_len < 8) {
+        put_low_bytes(p, value | (uint64_t)data << (8 * value_len), value_len + 1);
+    } else {
+        memcpy(p, &value, 8);
+        p[8] = data;
+    }
 }
 
 int64_t StateStore::add(const uint8_t* key, uint64_t h, uint8_t data)
@@ -328,59 +338,62 @@ bool StateStore::move_keys(Segment* old, Segment* s) const
     // Homes keep the order of place numbers, and the old slots hold them nearly in that
     // order from the start of a run: read so, from the first empty slot on, most keys
     // land just past the last one placed, or on their home beyond it, without probing.
-    // The key placed furthest on and every slot from its home to it are known to be
-    // taken.
-    const uint64_t stride = (uint64_t)old->slot_len, to_stride = (uint64_t)s->slot_len;
-    const uint64_t old_slots = old->slots, slots = s->slots;
-    uint8_t* from = old->table.data();
-    uint8_t* to = s->table.data();
-    const int dv = old->value_len, tv = s->value_len;
-    const int keep = new_slot_bytes(*old, slots);
+    // The slots from the home of the key placed furthest on to it are known to be taken.
+    // The layouts are copied: the slots written might be any of the store's bytes.
+    const Layout was = *old, now = *s;
+    const bool partial = partial_;
+    const int key_len = key_len_, up = home_up_;
+    const uint64_t stride = (uint64_t)was.slot_len, to_stride = (uint64_t)now.slot_len;
+    const uint64_t old_slots = was.slots, slots = now.slots;
+    uint8_t* const from = old->table.data();
+    uint8_t* const to = s->table.data();
+    const int dv = was.value_len, tv = now.value_len;
+    const int keep = new_slot_bytes(was, slots);
     uint64_t start = 0;
     while (from[start * stride + (uint64_t)dv])
         start++;  // never full: it grows at seven eighths
-    uint64_t last = UINT64_MAX, last_home = 0;
-    for (uint64_t k = 0; k < old_slots; k++) {
-        uint64_t j = start + k < old_slots ? start + k : start + k - old_slots;
-        uint8_t* p = from + j * stride;
+    uint64_t run_home = 0, run_end = 0;  // the new slots known to be taken
+    uint64_t j = start;
+    uint8_t* p = from + j * stride;
+    for (uint64_t k = 0; k < old_slots; k++, j++, p += stride) {
+        if (j == old_slots) {
+            j = 0;
+            p = from;
+        }
         if (!p[dv])
             continue;
-        uint64_t number = partial_ ? number_at(*old, from, j) : state_hash(p, key_len_);
-        uint64_t at = home_of(number, slots);
-        uint64_t i = at;
-        if (last != UINT64_MAX && at >= last_home && at <= last)
-            i = last + 1;
-        if (i >= slots || to[i * to_stride + (uint64_t)tv]) {
-            for (i = at; to[i * to_stride + (uint64_t)tv];)
-                i = i + 1 == slots ? 0 : i + 1;
+        uint64_t number = partial ? number_at(was, from, j) : state_hash(p, key_len);
+        uint64_t at = (uint64_t)(((unsigned __int128)(number << up) * slots) >> 64);
+        uint64_t i = at - run_home < run_end - run_home ? run_end : at;
+        if (i == slots)
+            i = 0;
+        while (to[i * to_stride + (uint64_t)tv])
+            i = i + 1 == slots ? 0 : i + 1;
+        if (i >= at && i >= run_end) {
+            run_home = at;
+            run_end = i + 1;
         }
-        if (i >= at && (last == UINT64_MAX || i > last)) {
-            last = i;
-            last_home = at;
-        }
-        if (partial_) {
+        if (partial) {
             uint64_t far = past(i, at, slots);
-            if (far > far_mask_) {
+            if (far > now.far_mask) {
                 // The old slots read so far are given their keys back from the new ones.
                 for (uint64_t b = 0; b < k && keep; b++) {
                     uint64_t jb = start + b < old_slots ? start + b : start + b - old_slots;
                     uint8_t* q = from + jb * stride;
                     if (!q[dv])
                         continue;
-                    uint64_t nb = number_at(*s, to, new_slot_at(*old, jb, keep));
+                    uint64_t nb = number_at(now, to, new_slot_at(*old, jb, keep));
                     uint64_t fb = past(jb, home_of(nb, old_slots), old_slots);
-                    put_slot(q, kept(*old, nb, fb), dv, q[dv]);
+                    put_slot(q, kept(was, nb, fb), dv, q[dv]);
                 }
                 return false;
             }
-            put_slot(to + i * to_stride, kept(*s, number, far), tv, p[dv]);
+            put_slot(to + i * to_stride, kept(now, number, far), tv, p[dv]);
         } else {
-            copy_bytes(to + i * to_stride, p, s->slot_len);
+            copy_bytes(to + i * to_stride, p, now.slot_len);
         }
-        if (keep) {
-            uint32_t place = (uint32_t)i;
-            copy_bytes(p, (const uint8_t*)&place, keep);
-        }
+        if (keep)
+            put_low_bytes(p, i, keep);
     }
     return true;
 }

@@ -191,20 +191,26 @@ public:
     size_t peak_bytes() const { return peak_bytes_; }
 
 private:
-    struct Segment {
-        PageBuffer table;   // slots, and KEY_SLACK bytes after the last
+    // How a segment's slots are laid out for its number of slots: all that reading one
+    // takes, so that a loop that writes slots can hold a copy of it.
+    struct Layout {
         uint64_t slots = 0;
-        uint64_t room = 0;  // states it takes before it must grow
-        uint64_t count = 0;
         int value_len = 0;  // bytes of a slot before its data byte
         int slot_len = 0;
         // Kept in part: the low bits of the place number a slot keeps, and the numbers
         // of one home: 2^place_bits = per_home * slots + extra.
         int low_bits = 0;
+        int far_bits = 0;
         uint64_t value_mask = 0, low_mask = 0;  // a slot's value bytes, its low bits
+        uint64_t far_mask = 0;                  // and its distance from home
         uint64_t per_home = 0, extra = 0;
-        double inverse = 0;  // 1 / slots, for dividing by it without a division
-        uint64_t walk = 0;   // slots a lookup may have to read: far_mask_ + 1 at most
+        uint64_t reciprocal = 0;  // 2^64 / slots, rounded down: a division by slots
+        uint64_t walk = 0;        // slots a lookup may have to read: far_mask + 1 at most
+    };
+    struct Segment : Layout {
+        PageBuffer table;   // slots, and KEY_SLACK bytes after the last
+        uint64_t room = 0;  // states it takes before it must grow
+        uint64_t count = 0;
     };
     int segment_of(uint64_t hash) const { return (int)(hash & (uint64_t)(segments_ - 1)); }
     // The number that places a key within its segment: the hash bits above the segment's
@@ -227,14 +233,14 @@ private:
         return s.table.data() + (uint64_t)(id & ((1u << SEGMENT_SHIFT) - 1)) * (uint64_t)s.slot_len;
     }
     // A segment's slot layout for its number of slots.
-    void shape(Segment* s, uint64_t slots) const;
+    void shape(Layout* s, uint64_t slots) const;
     // What a slot keeps of a key kept in part, lying `far` slots past its home.
-    uint64_t kept(const Segment& s, uint64_t number, uint64_t far) const
+    static uint64_t kept(const Layout& s, uint64_t number, uint64_t far)
     {
-        return (number & s.low_mask) << far_bits_ | far;
+        return (number & s.low_mask) << s.far_bits | far;
     }
-    // The place number of the key kept in slot i of s.
-    uint64_t number_at(const Segment& s, const uint8_t* table, uint64_t i) const;
+    // The place number of the key kept in slot i of a table laid out so.
+    static uint64_t number_at(const Layout& s, const uint8_t* table, uint64_t i);
     int64_t find_in(const Segment& s, const uint8_t* key, uint64_t hash) const;
     // The slot of s that keeps the key of this place number, or -1 (kept in part).
     int64_t find_number(const Segment& s, uint64_t number) const
@@ -272,7 +278,7 @@ private:
     bool move_keys(Segment* old, Segment* s) const;
     // Bytes of an old slot that keep its key's new slot, or 0 when they do not fit: a key
     // kept in part leaves its data byte alone.
-    int new_slot_bytes(const Segment& old, uint64_t new_slots) const
+    int new_slot_bytes(const Layout& old, uint64_t new_slots) const
     {
         if (!partial_)
             return old.slot_len >= 4 ? 4 : 0;
