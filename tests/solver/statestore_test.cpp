@@ -37,9 +37,9 @@ struct Shape {
 };
 
 // Whole keys: keys up to 7 bytes are compared with their data byte in one word, longer
-// ones a word at a time. Keys kept in part: of several widths, in two segments and in
-// many, and with so few bits for how far a key lies from its home that segments must
-// grow before they are full.
+// ones a word at a time. Keys kept in part: of several widths, slots of four bytes among
+// them (looked up four at a time), in two segments and in many, and with so few bits for
+// how far a key lies from its home that segments must grow before they are full.
 class StoreGrowth : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(StoreGrowth, KeysKeepTheirIdsOrLeadToTheNewOnes)
@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, StoreGrowth,
     ::testing::Values(Shape{2, 0, 10, 32}, Shape{3, 0, 10, 32}, Shape{5, 0, 10, 32},
                       Shape{7, 0, 10, 32}, Shape{8, 0, 10, 32}, Shape{9, 0, 10, 32},
-                      Shape{12, 0, 10, 32}, Shape{3, 20, 10, 32}, Shape{5, 35, 10, 32},
+                      Shape{12, 0, 10, 32}, Shape{3, 20, 10, 32}, Shape{4, 27, 10, 32},
+                      Shape{5, 35, 10, 32},
                       Shape{7, 53, 10, 32}, Shape{8, 60, 10, 32}, Shape{7, 53, 4, 32},
                       Shape{5, 35, 3, 2}));
 

@@ -142,6 +142,7 @@ StateStore::StateStore(int key_len, uint64_t max_states, uint64_t max_bytes, int
     far_bits = std::max(1, std::min(far_bits, 16));
     partial_ = key_len <= 8 && key_bits > 0 && key_bits <= 8 * key_len &&
                key_bits - seg_bits - 3 + far_bits <= 64;
+    key_mask_ = bit_mask(8 * std::min(key_len, 8));
     if (partial_) {
         scramble_ = Scramble(key_bits);
         segment_bits_ = seg_bits;

@@ -8,6 +8,10 @@
 
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // A zeroed block of memory from the system, in huge pages where it is large enough: the
 // store's lookups land anywhere in it, and small pages would miss the TLB on most.
 class PageBuffer {
@@ -131,7 +135,11 @@ public:
     // Where the key goes, for the calls below: only this store's own hash will do.
     uint64_t hash(const uint8_t* key) const
     {
-        return partial_ ? scramble_(key_word(key, key_len_)) : state_hash(key, key_len_);
+        if (!partial_)
+            return state_hash(key, key_len_);
+        uint64_t w;
+        memcpy(&w, key, 8);
+        return scramble_(w & key_mask_);
     }
 
     // The id of the state with this key, or -1.
@@ -255,16 +263,39 @@ private:
         const uint64_t home = home_of(number, slots), first = kept(s, number, 0);
         uint64_t want = first, end = first + (s.walk < slots - home ? s.walk : slots - home);
         const uint8_t* p = base + home * stride;
+        auto slot_of = [&](uint64_t found) {
+            uint64_t i = home + (found - first);
+            return (int64_t)(i < slots ? i : i - slots);
+        };
         for (;;) {
+#ifdef __SSE2__
+            if (stride == 4) {
+                // Three bytes of value and the data byte: four slots at a time, up to the
+                // first that is empty or keeps what is wanted there, the empty one first.
+                const __m128i value = _mm_set1_epi32(0xffffff), none = _mm_setzero_si128();
+                __m128i wants = _mm_set1_epi32((int)want);
+                wants = _mm_add_epi32(wants, _mm_setr_epi32(0, 1, 2, 3));
+                for (; end - want >= 4; want += 4, p += 16) {
+                    __m128i v = _mm_loadu_si128((const __m128i*)p);
+                    __m128i empty = _mm_cmpeq_epi32(_mm_andnot_si128(value, v), none);
+                    __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(v, value), wants);
+                    if (int stop = _mm_movemask_epi8(_mm_or_si128(empty, hit))) {
+                        int byte = __builtin_ctz((unsigned)stop);
+                        if (_mm_movemask_epi8(empty) >> byte & 1)
+                            return -1;
+                        return slot_of(want + (uint64_t)(byte / 4));
+                    }
+                    wants = _mm_add_epi32(wants, _mm_set1_epi32(4));
+                }
+            }
+#endif
             for (; want != end; want++, p += stride) {
                 uint64_t w;
                 memcpy(&w, p, 8);  // a table has KEY_SLACK bytes past its last slot
                 if (!p[vl])
                     return -1;
-                if ((w & mask) == want) {
-                    uint64_t i = home + (want - first);
-                    return (int64_t)(i < slots ? i : i - slots);
-                }
+                if ((w & mask) == want)
+                    return slot_of(want);
             }
             if (end == first + s.walk)
                 return -1;  // never placed so far past its home
@@ -297,6 +328,7 @@ private:
     uint64_t max_states_;
     uint64_t max_bytes_ = UINT64_MAX;
     bool partial_ = false;  // keys kept in part
+    uint64_t key_mask_ = 0;  // a key's bytes in its first word
     Scramble scramble_;
     int segment_bits_ = 0;  // log2 of segments_, when kept in part
     int place_bits_ = 64;
