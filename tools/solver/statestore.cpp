@@ -235,7 +235,7 @@ int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) co
     if (partial_)
         return find_number(s, place_number(h));
     if (!s.slots)
-        return -1;
+        return NO_SLOT;
     const uint8_t* base = s.table.data();
     uint64_t i = home(h, s);
     const int len = key_len_;
@@ -247,7 +247,7 @@ int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) co
             uint64_t w;
             memcpy(&w, base + i * stride, 8);
             if (!(uint8_t)(w >> (8 * len)))
-                return -1;
+                return ~(int64_t)i;
             if ((w & mask) == want)
                 return (int64_t)i;
         }
@@ -257,7 +257,7 @@ int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) co
     for (;; i = i + 1 == s.slots ? 0 : i + 1) {
         const uint8_t* p = base + i * stride;
         if (!p[len])
-            return -1;
+            return ~(int64_t)i;
         uint64_t w;
         memcpy(&w, p, 8);
         if (w == first && same_key(p + 8, key + 8, len - 8))
@@ -296,11 +296,19 @@ int64_t StateStore::add(const uint8_t* key, uint64_t h, uint8_t data)
     uint8_t* base = s.table.data();
     const uint64_t stride = (uint64_t)s.slot_len;
     uint64_t i = home(h, s), far = 0;
-    for (const uint8_t* d = base + i * stride + s.value_len; *d; far++) {
-        d += stride;
-        if (++i == s.slots) {
-            i = 0;
-            d = base + s.value_len;
+    if (h == missed_hash_ && missed_slot_ != UINT64_MAX &&
+        !base[missed_slot_ * stride + (uint64_t)s.value_len]) {
+        // Where the lookup that missed it ended: every slot from the home to there was
+        // taken then, and no slot is emptied until the segment grows.
+        far = past(missed_slot_, i, s.slots);
+        i = missed_slot_;
+    } else {
+        for (const uint8_t* d = base + i * stride + s.value_len; *d; far++) {
+            d += stride;
+            if (++i == s.slots) {
+                i = 0;
+                d = base + s.value_len;
+            }
         }
     }
     if (partial_) {
@@ -330,8 +338,11 @@ void StateStore::key(uint32_t id, uint8_t* out) const
     }
     uint64_t number = number_at(s, s.table.data(), i);
     uint64_t k = scramble_.undo(number << segment_bits_ | (uint64_t)(id >> SEGMENT_SHIFT));
-    memcpy(out, &k, 8);  // the bytes past the key are 0, as the key is below 2^(8 key_len)
-    memset(out + 8, 0, (size_t)key_len_);
+    // The bytes past the key are 0, as the key is below 2^(8 key_len): a word of zeros
+    // right after it clears the rest of the slack.
+    const uint64_t none = 0;
+    memcpy(out, &k, 8);
+    memcpy(out + key_len_, &none, 8);
 }
 
 bool StateStore::move_keys(Segment* old, Segment* s) const
@@ -403,6 +414,7 @@ bool StateStore::grow(uint64_t h)
 {
     int g = segment_of(h);
     Segment& s = seg_[g];
+    missed_slot_ = UINT64_MAX;  // its slots move
     if (count_ >= max_states_ || !s.slots)
         return false;
     // By an eighth, and by enough to make room however small the segment; to twice as
@@ -448,7 +460,7 @@ uint32_t StateStore::moved_id(uint32_t old_id) const
         const uint8_t* k = old_.table.data() + j * (uint64_t)old_.slot_len;
         i = find_in(s, k, state_hash(k, key_len_));
     }
-    // Never -1: every old key moved.
+    // Never below 0: every old key moved.
     return i < 0 ? UINT32_MAX : (uint32_t)grown_ << SEGMENT_SHIFT | (uint32_t)i;
 }
 

@@ -142,13 +142,19 @@ public:
         return scramble_(w & key_mask_);
     }
 
-    // The id of the state with this key, or -1.
+    // The id of the state with this key, or -1. A lookup that misses notes where its walk
+    // ended, so that the add that follows need not walk again: a store is used by one
+    // thread at a time.
     int64_t find(const uint8_t* key, uint64_t hash) const
     {
         int g = segment_of(hash);
         const Segment& s = seg_[g];
         int64_t i = partial_ ? find_number(s, place_number(hash)) : find_in(s, key, hash);
-        return i < 0 ? -1 : (int64_t)((uint64_t)g << SEGMENT_SHIFT | (uint64_t)i);
+        if (i >= 0)
+            return (int64_t)((uint64_t)g << SEGMENT_SHIFT | (uint64_t)i);
+        missed_hash_ = hash;
+        missed_slot_ = i == NO_SLOT ? UINT64_MAX : ~(uint64_t)i;
+        return -1;
     }
 
     // Whether the hash's segment must grow before one more add; grow() does it, then
@@ -249,8 +255,11 @@ private:
     }
     // The place number of the key kept in slot i of a table laid out so.
     static uint64_t number_at(const Layout& s, const uint8_t* table, uint64_t i);
+    // The slot of s that keeps the key; when none does, ~ the empty slot the walk for it
+    // ended at, or NO_SLOT when it ended for the distance from home.
+    enum : int64_t { NO_SLOT = INT64_MIN };
     int64_t find_in(const Segment& s, const uint8_t* key, uint64_t hash) const;
-    // The slot of s that keeps the key of this place number, or -1 (kept in part).
+    // The same for the key of this place number (kept in part).
     int64_t find_number(const Segment& s, uint64_t number) const
     {
         // What the slot at each distance past the home must keep is one more than at the
@@ -281,9 +290,8 @@ private:
                     __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(v, value), wants);
                     if (int stop = _mm_movemask_epi8(_mm_or_si128(empty, hit))) {
                         int byte = __builtin_ctz((unsigned)stop);
-                        if (_mm_movemask_epi8(empty) >> byte & 1)
-                            return -1;
-                        return slot_of(want + (uint64_t)(byte / 4));
+                        int64_t i = slot_of(want + (uint64_t)(byte / 4));
+                        return _mm_movemask_epi8(empty) >> byte & 1 ? ~i : i;
                     }
                     wants = _mm_add_epi32(wants, _mm_set1_epi32(4));
                 }
@@ -293,12 +301,12 @@ private:
                 uint64_t w;
                 memcpy(&w, p, 8);  // a table has KEY_SLACK bytes past its last slot
                 if (!p[vl])
-                    return -1;
+                    return ~slot_of(want);
                 if ((w & mask) == want)
                     return slot_of(want);
             }
             if (end == first + s.walk)
-                return -1;  // never placed so far past its home
+                return NO_SLOT;  // never placed so far past its home
             end = first + s.walk;
             p = base;
         }
@@ -339,5 +347,7 @@ private:
     size_t bytes_ = 0, peak_bytes_ = 0;
     Segment seg_[SEGMENTS];
     Segment old_;  // the grown segment before, until finish_grow
+    // Where the last lookup that missed ended: its hash, and the empty slot or UINT64_MAX.
+    mutable uint64_t missed_hash_ = 0, missed_slot_ = UINT64_MAX;
     int grown_ = -1;
 };
