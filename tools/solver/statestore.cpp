@@ -347,13 +347,19 @@ void StateStore::key(uint32_t id, uint8_t* out) const
 
 bool StateStore::move_keys(Segment* old, Segment* s) const
 {
+    return partial_ ? move_keys_as<true>(old, s) : move_keys_as<false>(old, s);
+}
+
+template <bool partial>
+bool StateStore::move_keys_as(Segment* old, Segment* s) const
+{
     // Homes keep the order of place numbers, and the old slots hold them nearly in that
     // order from the start of a run: read so, from the first empty slot on, most keys
     // land just past the last one placed, or on their home beyond it, without probing.
-    // The slots from the home of the key placed furthest on to it are known to be taken.
+    // The run of new slots that ends at the key placed furthest on is known to be taken,
+    // from the home where it began: a key whose home lies in it goes on at its end.
     // The layouts are copied: the slots written might be any of the store's bytes.
     const Layout was = *old, now = *s;
-    const bool partial = partial_;
     const int key_len = key_len_, up = home_up_;
     const uint64_t stride = (uint64_t)was.slot_len, to_stride = (uint64_t)now.slot_len;
     const uint64_t old_slots = was.slots, slots = now.slots;
@@ -364,7 +370,7 @@ bool StateStore::move_keys(Segment* old, Segment* s) const
     uint64_t start = 0;
     while (from[start * stride + (uint64_t)dv])
         start++;  // never full: it grows at seven eighths
-    uint64_t run_home = 0, run_end = 0;  // the new slots known to be taken
+    uint64_t run_start = 0, run_end = 0;  // the new slots known to be taken
     uint64_t j = start;
     uint8_t* p = from + j * stride;
     for (uint64_t k = 0; k < old_slots; k++, j++, p += stride) {
@@ -376,16 +382,18 @@ bool StateStore::move_keys(Segment* old, Segment* s) const
             continue;
         uint64_t number = partial ? number_at(was, from, j) : state_hash(p, key_len);
         uint64_t at = (uint64_t)(((unsigned __int128)(number << up) * slots) >> 64);
-        uint64_t i = at - run_home < run_end - run_home ? run_end : at;
+        uint64_t i = at - run_start < run_end - run_start ? run_end : at;
         if (i == slots)
             i = 0;
         while (to[i * to_stride + (uint64_t)tv])
             i = i + 1 == slots ? 0 : i + 1;
         if (i >= at && i >= run_end) {
-            run_home = at;
+            // Every slot from the home to it was taken: the run goes on, or a new one
+            // begins past its end.
+            run_start = at > run_end ? at : std::min(run_start, at);
             run_end = i + 1;
         }
-        if (partial) {
+        if constexpr (partial) {
             uint64_t far = past(i, at, slots);
             if (far > now.far_mask) {
                 // The old slots read so far are given their keys back from the new ones.

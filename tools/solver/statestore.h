@@ -315,6 +315,8 @@ private:
     // for it, it then keeps the key's new slot instead, for moved_id. False, with the old
     // slots as they were, when a key would lie too far past its home.
     bool move_keys(Segment* old, Segment* s) const;
+    template <bool partial>
+    bool move_keys_as(Segment* old, Segment* s) const;
     // Bytes of an old slot that keep its key's new slot, or 0 when they do not fit: a key
     // kept in part leaves its data byte alone.
     int new_slot_bytes(const Layout& old, uint64_t new_slots) const
