@@ -450,17 +450,18 @@ bool StateStore::grow(uint64_t h)
         old_ = std::move(s);
         s = std::move(fresh);
         grown_ = g;
+        moved_segment_ = (uint32_t)g << SEGMENT_SHIFT;
+        int keep = new_slot_bytes(old_, slots);
+        moved_mask_ = keep ? bit_mask(8 * keep) : 0;
         return true;
     }
     return false;
 }
 
-uint32_t StateStore::moved_id(uint32_t old_id) const
+uint32_t StateStore::moved_id_found(uint32_t old_id) const
 {
-    uint64_t j = old_id & ((1u << SEGMENT_SHIFT) - 1);
+    uint64_t j = old_id & SLOT_BITS;
     const Segment& s = seg_[grown_];
-    if (int keep = new_slot_bytes(old_, s.slots))
-        return (uint32_t)grown_ << SEGMENT_SHIFT | (uint32_t)new_slot_at(old_, j, keep);
     int64_t i;
     if (partial_) {
         i = find_number(s, number_at(old_, old_.table.data(), j));
@@ -477,4 +478,5 @@ void StateStore::finish_grow()
     bytes_ -= old_.table.size();
     old_ = Segment();
     grown_ = -1;
+    moved_mask_ = 0;
 }

@@ -167,7 +167,14 @@ public:
     }
     bool grow(uint64_t hash);
     int grown() const { return grown_; }  // the segment grow() changed
-    uint32_t moved_id(uint32_t old_id) const;
+    uint32_t moved_id(uint32_t old_id) const
+    {
+        if (!moved_mask_)
+            return moved_id_found(old_id);
+        uint64_t w;  // the new slot, kept in the old one's first bytes
+        memcpy(&w, old_.table.data() + (old_id & SLOT_BITS) * (uint64_t)old_.slot_len, 8);
+        return moved_segment_ | (uint32_t)(w & moved_mask_);
+    }
     void finish_grow();
 
     // Adds a key that is not stored yet with a data byte from 1; returns its id, or -1
@@ -311,6 +318,8 @@ private:
             p = base;
         }
     }
+    enum : uint32_t { SLOT_BITS = (1u << SEGMENT_SHIFT) - 1 };
+    uint32_t moved_id_found(uint32_t old_id) const;  // moved_id by a lookup
     // Puts every key of the old slots into the fresh ones of s; where an old slot has room
     // for it, it then keeps the key's new slot instead, for moved_id. False, with the old
     // slots as they were, when a key would lie too far past its home.
@@ -349,6 +358,10 @@ private:
     size_t bytes_ = 0, peak_bytes_ = 0;
     Segment seg_[SEGMENTS];
     Segment old_;  // the grown segment before, until finish_grow
+    // The grown segment in an id's top bits, and the bytes of an old slot that keep its
+    // key's new slot, as a mask: 0 when they do not fit and the key is looked up instead.
+    uint32_t moved_segment_ = 0;
+    uint64_t moved_mask_ = 0;
     // Where the last lookup that missed ended: its hash, and the empty slot or UINT64_MAX.
     mutable uint64_t missed_hash_ = 0, missed_slot_ = UINT64_MAX;
     int grown_ = -1;
