@@ -147,7 +147,6 @@ StateStore::StateStore(int key_len, uint64_t max_states, uint64_t max_bytes, int
         scramble_ = Scramble(key_bits);
         segment_bits_ = seg_bits;
         place_bits_ = std::max(0, key_bits - seg_bits);
-        home_up_ = std::min(63, 64 - place_bits_);  // a number of no bits is 0
         far_bits_ = far_bits;
         far_mask_ = bit_mask(far_bits);
     }
@@ -265,22 +264,31 @@ int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) co
     }
 }
 
-// The first n bytes at p, from 1 to 8, set to those of v (below 2^(8 n)), by writing the
-// word at p with its other bytes as they were: a table has KEY_SLACK bytes past its last
-// slot.
-static inline void put_low_bytes(uint8_t* p, uint64_t v, int n)
+// The first n bytes of v, from 1 to 8, into p, and no byte past them: in one or two
+// stores, so that reading the next slot right after does not wait on a store that only
+// partly covers it.
+static inline void put_bytes(uint8_t* p, uint64_t v, int n)
 {
-    uint64_t w;
-    memcpy(&w, p, 8);
-    w = (w & ~(~0ull >> (64 - 8 * n))) | v;
-    memcpy(p, &w, 8);
+    if (n >= 8) {
+        memcpy(p, &v, 8);
+    } else if (n >= 4) {
+        uint32_t low = (uint32_t)v, high = (uint32_t)(v >> (8 * (n - 4)));
+        memcpy(p, &low, 4);
+        memcpy(p + n - 4, &high, 4);
+    } else if (n >= 2) {
+        uint16_t low = (uint16_t)v, high = (uint16_t)(v >> (8 * (n - 2)));
+        memcpy(p, &low, 2);
+        memcpy(p + n - 2, &high, 2);
+    } else {
+        p[0] = (uint8_t)v;
+    }
 }
 
 // What a slot holds: its value's bytes, then the data byte.
 static inline void put_slot(uint8_t* p, uint64_t value, int value_len, uint8_t data)
 {
     if (value_len < 8) {
-        put_low_bytes(p, value | (uint64_t)data << (8 * value_len), value_len + 1);
+        put_bytes(p, value | (uint64_t)data << (8 * value_len), value_len + 1);
     } else {
         memcpy(p, &value, 8);
         p[8] = data;
@@ -360,7 +368,7 @@ bool StateStore::move_keys_as(Segment* old, Segment* s) const
     // from the home where it began: a key whose home lies in it goes on at its end.
     // The layouts are copied: the slots written might be any of the store's bytes.
     const Layout was = *old, now = *s;
-    const int key_len = key_len_, up = home_up_;
+    const int key_len = key_len_;
     const uint64_t stride = (uint64_t)was.slot_len, to_stride = (uint64_t)now.slot_len;
     const uint64_t old_slots = was.slots, slots = now.slots;
     uint8_t* const from = old->table.data();
@@ -381,7 +389,7 @@ bool StateStore::move_keys_as(Segment* old, Segment* s) const
         if (!p[dv])
             continue;
         uint64_t number = partial ? number_at(was, from, j) : state_hash(p, key_len);
-        uint64_t at = (uint64_t)(((unsigned __int128)(number << up) * slots) >> 64);
+        uint64_t at = home_of(number, slots);
         uint64_t i = at - run_start < run_end - run_start ? run_end : at;
         if (i == slots)
             i = 0;
@@ -413,7 +421,7 @@ bool StateStore::move_keys_as(Segment* old, Segment* s) const
             copy_bytes(to + i * to_stride, p, now.slot_len);
         }
         if (keep)
-            put_low_bytes(p, i, keep);
+            put_bytes(p, i, keep);
     }
     return true;
 }

@@ -237,12 +237,10 @@ private:
     // The number that places a key within its segment: the hash bits above the segment's
     // when kept in part, the whole hash otherwise, below 2^place_bits_.
     uint64_t place_number(uint64_t hash) const { return partial_ ? hash >> segment_bits_ : hash; }
-    // The home slot from the high bits, so that it does not depend on the segment: the
-    // number times slots / 2^place_bits, taken as the high word of the number moved to the
-    // top of its word times slots.
+    // The home slot from the high bits, so that it does not depend on the segment.
     uint64_t home_of(uint64_t number, uint64_t slots) const
     {
-        return (uint64_t)(((unsigned __int128)(number << home_up_) * slots) >> 64);
+        return (uint64_t)(((unsigned __int128)number * slots) >> place_bits_);
     }
     uint64_t home(uint64_t hash, const Segment& s) const
     {
@@ -351,7 +349,6 @@ private:
     Scramble scramble_;
     int segment_bits_ = 0;  // log2 of segments_, when kept in part
     int place_bits_ = 64;
-    int home_up_ = 0;  // 64 - place_bits_, short of 64
     int far_bits_ = 0;
     uint64_t far_mask_ = 0;  // the bits of how far a slot lies past its home
     uint64_t count_ = 0;
