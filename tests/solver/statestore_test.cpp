@@ -37,9 +37,9 @@ struct Shape {
 };
 
 // Whole keys: keys up to 7 bytes are compared with their data byte in one word, longer
-// ones a word at a time. Keys kept in part: of several widths, in two segments and in
-// many, and with so few bits for how far a key lies from its home that segments must
-// grow before they are full.
+// ones a word at a time. Keys kept in part: of several widths, slots of four bytes among
+// them (looked up four at a time), in two segments and in many, and with so few bits for
+// how far a key lies from its home that segments must grow before they are full.
 class StoreGrowth : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(StoreGrowth, KeysKeepTheirIdsOrLeadToTheNewOnes)
@@ -103,9 +103,56 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, StoreGrowth,
     ::testing::Values(Shape{2, 0, 10, 32}, Shape{3, 0, 10, 32}, Shape{5, 0, 10, 32},
                       Shape{7, 0, 10, 32}, Shape{8, 0, 10, 32}, Shape{9, 0, 10, 32},
-                      Shape{12, 0, 10, 32}, Shape{3, 20, 10, 32}, Shape{5, 35, 10, 32},
+                      Shape{12, 0, 10, 32}, Shape{3, 20, 10, 32}, Shape{4, 27, 10, 32},
+                      Shape{5, 35, 10, 32},
                       Shape{7, 53, 10, 32}, Shape{8, 60, 10, 32}, Shape{7, 53, 4, 32},
                       Shape{5, 35, 3, 2}));
+
+TEST(StateStore, AnAddAfterALookupThatMissedTakesASlotStillEmpty)
+{
+    // A lookup that misses notes where its key would go. Here a key of the same home is
+    // added in between and takes that slot: the add of the first must walk on. Keys are
+    // kept in part, in one segment, so that neighbouring hashes share a home.
+    const int bits = 27;
+    Scramble scramble(bits);
+    StateStore store(4, UINT32_MAX, UINT64_MAX, 1, 0, bits);
+    auto key = [&](uint64_t hash) {
+        std::vector<uint8_t> k(4 + KEY_SLACK, 0);
+        uint64_t v = scramble.undo(hash);
+        memcpy(k.data(), &v, 4);
+        return k;
+    };
+    std::vector<std::vector<uint8_t>> keys;
+    std::vector<uint32_t> ids;
+    auto add = [&](const std::vector<uint8_t>& k) {
+        uint64_t h = store.hash(k.data());
+        int64_t id = store.add(k.data(), h, 1);
+        while (id < 0 && store.must_grow(h)) {
+            ASSERT_TRUE(store.grow(h));
+            for (uint32_t& old : ids)
+                old = store.moved_id(old);
+            store.finish_grow();
+            id = store.add(k.data(), h, 1);
+        }
+        ASSERT_GE(id, 0);
+        keys.push_back(k);
+        ids.push_back((uint32_t)id);
+    };
+    for (uint64_t i = 1; i <= 30000; i++) {
+        const uint64_t first = (i * 0x9e3779b9ull << 1) & ((1ull << bits) - 1);
+        std::vector<uint8_t> a = key(first), b = key(first + 1);
+        ASSERT_EQ(store.hash(a.data()), first);
+        ASSERT_LT(store.find(a.data(), first), 0);
+        add(b);
+        add(a);
+    }
+    std::vector<uint8_t> back(4 + KEY_SLACK);
+    for (size_t n = 0; n < keys.size(); n++) {
+        ASSERT_EQ(store.find(keys[n].data(), store.hash(keys[n].data())), (int64_t)ids[n]) << n;
+        store.key(ids[n], back.data());
+        ASSERT_EQ(back, keys[n]) << n;
+    }
+}
 
 TEST(Scramble, StaysWithinItsBitsAndIsUndone)
 {

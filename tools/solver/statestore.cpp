@@ -142,6 +142,7 @@ StateStore::StateStore(int key_len, uint64_t max_states, uint64_t max_bytes, int
     far_bits = std::max(1, std::min(far_bits, 16));
     partial_ = key_len <= 8 && key_bits > 0 && key_bits <= 8 * key_len &&
                key_bits - seg_bits - 3 + far_bits <= 64;
+    key_mask_ = bit_mask(8 * std::min(key_len, 8));
     if (partial_) {
         scramble_ = Scramble(key_bits);
         segment_bits_ = seg_bits;
@@ -174,7 +175,7 @@ StateStore::StateStore(int key_len, uint64_t max_states, uint64_t max_bytes, int
     peak_bytes_ = bytes_;
 }
 
-void StateStore::shape(Segment* s, uint64_t slots) const
+void StateStore::shape(Layout* s, uint64_t slots) const
 {
     s->slots = slots;
     if (!partial_) {
@@ -191,7 +192,10 @@ void StateStore::shape(Segment* s, uint64_t slots) const
     unsigned __int128 all = (unsigned __int128)1 << place_bits_;
     s->per_home = (uint64_t)(all / slots);
     s->extra = (uint64_t)(all % slots);
-    s->inverse = 1.0 / (double)slots;
+    s->reciprocal = ~0ull / slots;
+    s->far_bits = far_bits_;
+    s->far_mask = far_mask_;
+    s->walk = std::min(far_mask_ + 1, slots);
 }
 
 int StateStore::slot_bytes() const
@@ -203,66 +207,34 @@ int StateStore::slot_bytes() const
     return big->slot_len;
 }
 
-inline uint64_t StateStore::number_at(const Segment& s, const uint8_t* table, uint64_t i) const
+inline uint64_t StateStore::number_at(const Layout& s, const uint8_t* table, uint64_t i)
 {
     const uint8_t* p = table + i * (uint64_t)s.slot_len;
     uint64_t v;
     memcpy(&v, p, 8);  // a table has KEY_SLACK bytes past its last slot
     v &= s.value_mask;
-    uint64_t far = v & far_mask_;
+    uint64_t far = v & s.far_mask;
     uint64_t home = i >= far ? i - far : i + s.slots - far;
     // The first number whose home this is, home * 2^place_bits / slots rounded up; the
-    // slot's low bits tell which of the next. That is home * per_home + q, plus one when
-    // r is not 0, where home * extra = q * slots + r stays below 2^52 (segments have at
-    // most 2^26 slots): q comes from a multiplication by 1 / slots, which is off by one
-    // at most and is put right without a branch, as a growth reads keys in an order
-    // no branch predicts.
-    const int64_t slots = (int64_t)s.slots;
-    const uint64_t t = home * s.extra;
-    int64_t q = (int64_t)((double)t * s.inverse);
-    int64_t r = (int64_t)t - q * slots;
-    q -= r < 0;
-    r += r < 0 ? slots : 0;
-    q += r >= slots;
-    r -= r >= slots ? slots : 0;
-    uint64_t first = home * s.per_home + (uint64_t)q + (r != 0);
-    uint64_t low = v >> far_bits_;
+    // slot's low bits tell which of the next. That is home * per_home, plus home * extra /
+    // slots rounded up, where home * extra stays below 2^52 (segments have at most 2^26
+    // slots): the quotient by the reciprocal is one short at most, and is put right without
+    // a branch, as a growth reads keys in an order no branch predicts.
+    const uint64_t slots = s.slots;
+    const uint64_t u = home * s.extra + slots - 1;
+    uint64_t q = (uint64_t)(((unsigned __int128)u * s.reciprocal) >> 64);
+    q += u - q * slots >= slots;
+    uint64_t first = home * s.per_home + q;
+    uint64_t low = v >> s.far_bits;
     return first + ((low - first) & s.low_mask);
-}
-
-int64_t StateStore::find_number(const Segment& s, uint64_t number) const
-{
-    // What the slot at each distance past the home must keep is one more than at the
-    // last, as the distance fills the low bits.
-    const uint8_t* base = s.table.data();
-    const uint64_t stride = (uint64_t)s.slot_len, slots = s.slots;
-    const int vl = s.value_len;
-    const uint64_t mask = s.value_mask;
-    uint64_t i = home_of(number, slots);
-    const uint8_t* p = base + i * stride;
-    const uint64_t first = kept(s, number, 0), last = first + far_mask_;
-    for (uint64_t want = first; want <= last; want++) {
-        uint64_t w;
-        memcpy(&w, p, 8);
-        if (!p[vl])
-            return -1;
-        if ((w & mask) == want)
-            return (int64_t)i;
-        p += stride;
-        if (++i == slots) {
-            i = 0;
-            p = base;
-        }
-    }
-    return -1;  // never placed so far past its home
 }
 
 int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) const
 {
-    if (!s.slots)
-        return -1;
     if (partial_)
         return find_number(s, place_number(h));
+    if (!s.slots)
+        return NO_SLOT;
     const uint8_t* base = s.table.data();
     uint64_t i = home(h, s);
     const int len = key_len_;
@@ -274,7 +246,7 @@ int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) co
             uint64_t w;
             memcpy(&w, base + i * stride, 8);
             if (!(uint8_t)(w >> (8 * len)))
-                return -1;
+                return ~(int64_t)i;
             if ((w & mask) == want)
                 return (int64_t)i;
         }
@@ -284,7 +256,7 @@ int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) co
     for (;; i = i + 1 == s.slots ? 0 : i + 1) {
         const uint8_t* p = base + i * stride;
         if (!p[len])
-            return -1;
+            return ~(int64_t)i;
         uint64_t w;
         memcpy(&w, p, 8);
         if (w == first && same_key(p + 8, key + 8, len - 8))
@@ -292,20 +264,35 @@ int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) co
     }
 }
 
-int64_t StateStore::find(const uint8_t* key, uint64_t h) const
+// The first n bytes of v, from 1 to 8, into p, and no byte past them: in one or two
+// stores, so that reading the next slot right after does not wait on a store that only
+// partly covers it.
+static inline void put_bytes(uint8_t* p, uint64_t v, int n)
 {
-    int g = segment_of(h);
-    int64_t i = find_in(seg_[g], key, h);
-    return i < 0 ? -1 : (int64_t)((uint64_t)g << SEGMENT_SHIFT | (uint64_t)i);
+    if (n >= 8) {
+        memcpy(p, &v, 8);
+    } else if (n >= 4) {
+        uint32_t low = (uint32_t)v, high = (uint32_t)(v >> (8 * (n - 4)));
+        memcpy(p, &low, 4);
+        memcpy(p + n - 4, &high, 4);
+    } else if (n >= 2) {
+        uint16_t low = (uint16_t)v, high = (uint16_t)(v >> (8 * (n - 2)));
+        memcpy(p, &low, 2);
+        memcpy(p + n - 2, &high, 2);
+    } else {
+        p[0] = (uint8_t)v;
+    }
 }
 
 // What a slot holds: its value's bytes, then the data byte.
 static inline void put_slot(uint8_t* p, uint64_t value, int value_len, uint8_t data)
 {
-    uint8_t bytes[8];
-    memcpy(bytes, &value, 8);
-    copy_bytes(p, bytes, value_len);
-    p[value_len] = data;
+    if (value_len < 8) {
+        put_bytes(p, value | (uint64_t)data << (8 * value_len), value_len + 1);
+    } else {
+        memcpy(p, &value, 8);
+        p[8] = data;
+    }
 }
 
 int64_t StateStore::add(const uint8_t* key, uint64_t h, uint8_t data)
@@ -317,11 +304,19 @@ int64_t StateStore::add(const uint8_t* key, uint64_t h, uint8_t data)
     uint8_t* base = s.table.data();
     const uint64_t stride = (uint64_t)s.slot_len;
     uint64_t i = home(h, s), far = 0;
-    for (const uint8_t* d = base + i * stride + s.value_len; *d; far++) {
-        d += stride;
-        if (++i == s.slots) {
-            i = 0;
-            d = base + s.value_len;
+    if (h == missed_hash_ && missed_slot_ != UINT64_MAX &&
+        !base[missed_slot_ * stride + (uint64_t)s.value_len]) {
+        // Where the lookup that missed it ended: every slot from the home to there was
+        // taken then, and no slot is emptied until the segment grows.
+        far = past(missed_slot_, i, s.slots);
+        i = missed_slot_;
+    } else {
+        for (const uint8_t* d = base + i * stride + s.value_len; *d; far++) {
+            d += stride;
+            if (++i == s.slots) {
+                i = 0;
+                d = base + s.value_len;
+            }
         }
     }
     if (partial_) {
@@ -351,68 +346,82 @@ void StateStore::key(uint32_t id, uint8_t* out) const
     }
     uint64_t number = number_at(s, s.table.data(), i);
     uint64_t k = scramble_.undo(number << segment_bits_ | (uint64_t)(id >> SEGMENT_SHIFT));
-    memcpy(out, &k, 8);  // the bytes past the key are 0, as the key is below 2^(8 key_len)
-    memset(out + 8, 0, (size_t)key_len_);
+    // The bytes past the key are 0, as the key is below 2^(8 key_len): a word of zeros
+    // right after it clears the rest of the slack.
+    const uint64_t none = 0;
+    memcpy(out, &k, 8);
+    memcpy(out + key_len_, &none, 8);
 }
 
 bool StateStore::move_keys(Segment* old, Segment* s) const
 {
+    return partial_ ? move_keys_as<true>(old, s) : move_keys_as<false>(old, s);
+}
+
+template <bool partial>
+bool StateStore::move_keys_as(Segment* old, Segment* s) const
+{
     // Homes keep the order of place numbers, and the old slots hold them nearly in that
     // order from the start of a run: read so, from the first empty slot on, most keys
     // land just past the last one placed, or on their home beyond it, without probing.
-    // The key placed furthest on and every slot from its home to it are known to be
-    // taken.
-    const uint64_t stride = (uint64_t)old->slot_len, to_stride = (uint64_t)s->slot_len;
-    const uint64_t old_slots = old->slots, slots = s->slots;
-    uint8_t* from = old->table.data();
-    uint8_t* to = s->table.data();
-    const int dv = old->value_len, tv = s->value_len;
-    const int keep = new_slot_bytes(*old, slots);
+    // The run of new slots that ends at the key placed furthest on is known to be taken,
+    // from the home where it began: a key whose home lies in it goes on at its end.
+    // The layouts are copied: the slots written might be any of the store's bytes.
+    const Layout was = *old, now = *s;
+    const int key_len = key_len_;
+    const uint64_t stride = (uint64_t)was.slot_len, to_stride = (uint64_t)now.slot_len;
+    const uint64_t old_slots = was.slots, slots = now.slots;
+    uint8_t* const from = old->table.data();
+    uint8_t* const to = s->table.data();
+    const int dv = was.value_len, tv = now.value_len;
+    const int keep = new_slot_bytes(was, slots);
     uint64_t start = 0;
     while (from[start * stride + (uint64_t)dv])
         start++;  // never full: it grows at seven eighths
-    uint64_t last = UINT64_MAX, last_home = 0;
-    for (uint64_t k = 0; k < old_slots; k++) {
-        uint64_t j = start + k < old_slots ? start + k : start + k - old_slots;
-        uint8_t* p = from + j * stride;
+    uint64_t run_start = 0, run_end = 0;  // the new slots known to be taken
+    uint64_t j = start;
+    uint8_t* p = from + j * stride;
+    for (uint64_t k = 0; k < old_slots; k++, j++, p += stride) {
+        if (j == old_slots) {
+            j = 0;
+            p = from;
+        }
         if (!p[dv])
             continue;
-        uint64_t number = partial_ ? number_at(*old, from, j) : state_hash(p, key_len_);
+        uint64_t number = partial ? number_at(was, from, j) : state_hash(p, key_len);
         uint64_t at = home_of(number, slots);
-        uint64_t i = at;
-        if (last != UINT64_MAX && at >= last_home && at <= last)
-            i = last + 1;
-        if (i >= slots || to[i * to_stride + (uint64_t)tv]) {
-            for (i = at; to[i * to_stride + (uint64_t)tv];)
-                i = i + 1 == slots ? 0 : i + 1;
+        uint64_t i = at - run_start < run_end - run_start ? run_end : at;
+        if (i == slots)
+            i = 0;
+        while (to[i * to_stride + (uint64_t)tv])
+            i = i + 1 == slots ? 0 : i + 1;
+        if (i >= at && i >= run_end) {
+            // Every slot from the home to it was taken: the run goes on, or a new one
+            // begins past its end.
+            run_start = at > run_end ? at : std::min(run_start, at);
+            run_end = i + 1;
         }
-        if (i >= at && (last == UINT64_MAX || i > last)) {
-            last = i;
-            last_home = at;
-        }
-        if (partial_) {
+        if constexpr (partial) {
             uint64_t far = past(i, at, slots);
-            if (far > far_mask_) {
+            if (far > now.far_mask) {
                 // The old slots read so far are given their keys back from the new ones.
                 for (uint64_t b = 0; b < k && keep; b++) {
                     uint64_t jb = start + b < old_slots ? start + b : start + b - old_slots;
                     uint8_t* q = from + jb * stride;
                     if (!q[dv])
                         continue;
-                    uint64_t nb = number_at(*s, to, new_slot_at(*old, jb, keep));
+                    uint64_t nb = number_at(now, to, new_slot_at(*old, jb, keep));
                     uint64_t fb = past(jb, home_of(nb, old_slots), old_slots);
-                    put_slot(q, kept(*old, nb, fb), dv, q[dv]);
+                    put_slot(q, kept(was, nb, fb), dv, q[dv]);
                 }
                 return false;
             }
-            put_slot(to + i * to_stride, kept(*s, number, far), tv, p[dv]);
+            put_slot(to + i * to_stride, kept(now, number, far), tv, p[dv]);
         } else {
-            copy_bytes(to + i * to_stride, p, s->slot_len);
+            copy_bytes(to + i * to_stride, p, now.slot_len);
         }
-        if (keep) {
-            uint32_t place = (uint32_t)i;
-            copy_bytes(p, (const uint8_t*)&place, keep);
-        }
+        if (keep)
+            put_bytes(p, i, keep);
     }
     return true;
 }
@@ -421,6 +430,7 @@ bool StateStore::grow(uint64_t h)
 {
     int g = segment_of(h);
     Segment& s = seg_[g];
+    missed_slot_ = UINT64_MAX;  // its slots move
     if (count_ >= max_states_ || !s.slots)
         return false;
     // By an eighth, and by enough to make room however small the segment; to twice as
@@ -448,17 +458,18 @@ bool StateStore::grow(uint64_t h)
         old_ = std::move(s);
         s = std::move(fresh);
         grown_ = g;
+        moved_segment_ = (uint32_t)g << SEGMENT_SHIFT;
+        int keep = new_slot_bytes(old_, slots);
+        moved_mask_ = keep ? bit_mask(8 * keep) : 0;
         return true;
     }
     return false;
 }
 
-uint32_t StateStore::moved_id(uint32_t old_id) const
+uint32_t StateStore::moved_id_found(uint32_t old_id) const
 {
-    uint64_t j = old_id & ((1u << SEGMENT_SHIFT) - 1);
+    uint64_t j = old_id & SLOT_BITS;
     const Segment& s = seg_[grown_];
-    if (int keep = new_slot_bytes(old_, s.slots))
-        return (uint32_t)grown_ << SEGMENT_SHIFT | (uint32_t)new_slot_at(old_, j, keep);
     int64_t i;
     if (partial_) {
         i = find_number(s, number_at(old_, old_.table.data(), j));
@@ -466,7 +477,7 @@ uint32_t StateStore::moved_id(uint32_t old_id) const
         const uint8_t* k = old_.table.data() + j * (uint64_t)old_.slot_len;
         i = find_in(s, k, state_hash(k, key_len_));
     }
-    // Never -1: every old key moved.
+    // Never below 0: every old key moved.
     return i < 0 ? UINT32_MAX : (uint32_t)grown_ << SEGMENT_SHIFT | (uint32_t)i;
 }
 
@@ -475,4 +486,5 @@ void StateStore::finish_grow()
     bytes_ -= old_.table.size();
     old_ = Segment();
     grown_ = -1;
+    moved_mask_ = 0;
 }

@@ -8,6 +8,10 @@
 
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // A zeroed block of memory from the system, in huge pages where it is large enough: the
 // store's lookups land anywhere in it, and small pages would miss the TLB on most.
 class PageBuffer {
@@ -131,11 +135,27 @@ public:
     // Where the key goes, for the calls below: only this store's own hash will do.
     uint64_t hash(const uint8_t* key) const
     {
-        return partial_ ? scramble_(key_word(key, key_len_)) : state_hash(key, key_len_);
+        if (!partial_)
+            return state_hash(key, key_len_);
+        uint64_t w;
+        memcpy(&w, key, 8);
+        return scramble_(w & key_mask_);
     }
 
-    // The id of the state with this key, or -1.
-    int64_t find(const uint8_t* key, uint64_t hash) const;
+    // The id of the state with this key, or -1. A lookup that misses notes where its walk
+    // ended, so that the add that follows need not walk again: a store is used by one
+    // thread at a time.
+    int64_t find(const uint8_t* key, uint64_t hash) const
+    {
+        int g = segment_of(hash);
+        const Segment& s = seg_[g];
+        int64_t i = partial_ ? find_number(s, place_number(hash)) : find_in(s, key, hash);
+        if (i >= 0)
+            return (int64_t)((uint64_t)g << SEGMENT_SHIFT | (uint64_t)i);
+        missed_hash_ = hash;
+        missed_slot_ = i == NO_SLOT ? UINT64_MAX : ~(uint64_t)i;
+        return -1;
+    }
 
     // Whether the hash's segment must grow before one more add; grow() does it, then
     // moved_id gives an old id of that segment its new one until finish_grow. grow fails
@@ -147,7 +167,14 @@ public:
     }
     bool grow(uint64_t hash);
     int grown() const { return grown_; }  // the segment grow() changed
-    uint32_t moved_id(uint32_t old_id) const;
+    uint32_t moved_id(uint32_t old_id) const
+    {
+        if (!moved_mask_)
+            return moved_id_found(old_id);
+        uint64_t w;  // the new slot, kept in the old one's first bytes
+        memcpy(&w, old_.table.data() + (old_id & SLOT_BITS) * (uint64_t)old_.slot_len, 8);
+        return moved_segment_ | (uint32_t)(w & moved_mask_);
+    }
     void finish_grow();
 
     // Adds a key that is not stored yet with a data byte from 1; returns its id, or -1
@@ -185,19 +212,26 @@ public:
     size_t peak_bytes() const { return peak_bytes_; }
 
 private:
-    struct Segment {
-        PageBuffer table;   // slots, and KEY_SLACK bytes after the last
+    // How a segment's slots are laid out for its number of slots: all that reading one
+    // takes, so that a loop that writes slots can hold a copy of it.
+    struct Layout {
         uint64_t slots = 0;
-        uint64_t room = 0;  // states it takes before it must grow
-        uint64_t count = 0;
         int value_len = 0;  // bytes of a slot before its data byte
         int slot_len = 0;
         // Kept in part: the low bits of the place number a slot keeps, and the numbers
         // of one home: 2^place_bits = per_home * slots + extra.
         int low_bits = 0;
+        int far_bits = 0;
         uint64_t value_mask = 0, low_mask = 0;  // a slot's value bytes, its low bits
+        uint64_t far_mask = 0;                  // and its distance from home
         uint64_t per_home = 0, extra = 0;
-        double inverse = 0;  // 1 / slots, for dividing by it without a division
+        uint64_t reciprocal = 0;  // 2^64 / slots, rounded down: a division by slots
+        uint64_t walk = 0;        // slots a lookup may have to read: far_mask + 1 at most
+    };
+    struct Segment : Layout {
+        PageBuffer table;   // slots, and KEY_SLACK bytes after the last
+        uint64_t room = 0;  // states it takes before it must grow
+        uint64_t count = 0;
     };
     int segment_of(uint64_t hash) const { return (int)(hash & (uint64_t)(segments_ - 1)); }
     // The number that places a key within its segment: the hash bits above the segment's
@@ -218,24 +252,81 @@ private:
         return s.table.data() + (uint64_t)(id & ((1u << SEGMENT_SHIFT) - 1)) * (uint64_t)s.slot_len;
     }
     // A segment's slot layout for its number of slots.
-    void shape(Segment* s, uint64_t slots) const;
+    void shape(Layout* s, uint64_t slots) const;
     // What a slot keeps of a key kept in part, lying `far` slots past its home.
-    uint64_t kept(const Segment& s, uint64_t number, uint64_t far) const
+    static uint64_t kept(const Layout& s, uint64_t number, uint64_t far)
     {
-        return (number & s.low_mask) << far_bits_ | far;
+        return (number & s.low_mask) << s.far_bits | far;
     }
-    // The place number of the key kept in slot i of s.
-    uint64_t number_at(const Segment& s, const uint8_t* table, uint64_t i) const;
+    // The place number of the key kept in slot i of a table laid out so.
+    static uint64_t number_at(const Layout& s, const uint8_t* table, uint64_t i);
+    // The slot of s that keeps the key; when none does, ~ the empty slot the walk for it
+    // ended at, or NO_SLOT when it ended for the distance from home.
+    enum : int64_t { NO_SLOT = INT64_MIN };
     int64_t find_in(const Segment& s, const uint8_t* key, uint64_t hash) const;
-    // The slot of s that keeps the key of this place number, or -1 (kept in part).
-    int64_t find_number(const Segment& s, uint64_t number) const;
+    // The same for the key of this place number (kept in part).
+    int64_t find_number(const Segment& s, uint64_t number) const
+    {
+        // What the slot at each distance past the home must keep is one more than at the
+        // last, as the distance fills the low bits: the kept value counts the slots
+        // walked. The walk is cut at the table's end, to go on from its start, so that a
+        // step tests no wrap.
+        const uint8_t* base = s.table.data();
+        const uint64_t stride = (uint64_t)s.slot_len, slots = s.slots, mask = s.value_mask;
+        const int vl = s.value_len;
+        const uint64_t home = home_of(number, slots), first = kept(s, number, 0);
+        uint64_t want = first, end = first + (s.walk < slots - home ? s.walk : slots - home);
+        const uint8_t* p = base + home * stride;
+        auto slot_of = [&](uint64_t found) {
+            uint64_t i = home + (found - first);
+            return (int64_t)(i < slots ? i : i - slots);
+        };
+        for (;;) {
+#ifdef __SSE2__
+            if (stride == 4) {
+                // Three bytes of value and the data byte: four slots at a time, up to the
+                // first that is empty or keeps what is wanted there, the empty one first.
+                const __m128i value = _mm_set1_epi32(0xffffff), none = _mm_setzero_si128();
+                __m128i wants = _mm_set1_epi32((int)want);
+                wants = _mm_add_epi32(wants, _mm_setr_epi32(0, 1, 2, 3));
+                for (; end - want >= 4; want += 4, p += 16) {
+                    __m128i v = _mm_loadu_si128((const __m128i*)p);
+                    __m128i empty = _mm_cmpeq_epi32(_mm_andnot_si128(value, v), none);
+                    __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(v, value), wants);
+                    if (int stop = _mm_movemask_epi8(_mm_or_si128(empty, hit))) {
+                        int byte = __builtin_ctz((unsigned)stop);
+                        int64_t i = slot_of(want + (uint64_t)(byte / 4));
+                        return _mm_movemask_epi8(empty) >> byte & 1 ? ~i : i;
+                    }
+                    wants = _mm_add_epi32(wants, _mm_set1_epi32(4));
+                }
+            }
+#endif
+            for (; want != end; want++, p += stride) {
+                uint64_t w;
+                memcpy(&w, p, 8);  // a table has KEY_SLACK bytes past its last slot
+                if (!p[vl])
+                    return ~slot_of(want);
+                if ((w & mask) == want)
+                    return slot_of(want);
+            }
+            if (end == first + s.walk)
+                return NO_SLOT;  // never placed so far past its home
+            end = first + s.walk;
+            p = base;
+        }
+    }
+    enum : uint32_t { SLOT_BITS = (1u << SEGMENT_SHIFT) - 1 };
+    uint32_t moved_id_found(uint32_t old_id) const;  // moved_id by a lookup
     // Puts every key of the old slots into the fresh ones of s; where an old slot has room
     // for it, it then keeps the key's new slot instead, for moved_id. False, with the old
     // slots as they were, when a key would lie too far past its home.
     bool move_keys(Segment* old, Segment* s) const;
+    template <bool partial>
+    bool move_keys_as(Segment* old, Segment* s) const;
     // Bytes of an old slot that keep its key's new slot, or 0 when they do not fit: a key
     // kept in part leaves its data byte alone.
-    int new_slot_bytes(const Segment& old, uint64_t new_slots) const
+    int new_slot_bytes(const Layout& old, uint64_t new_slots) const
     {
         if (!partial_)
             return old.slot_len >= 4 ? 4 : 0;
@@ -254,6 +345,7 @@ private:
     uint64_t max_states_;
     uint64_t max_bytes_ = UINT64_MAX;
     bool partial_ = false;  // keys kept in part
+    uint64_t key_mask_ = 0;  // a key's bytes in its first word
     Scramble scramble_;
     int segment_bits_ = 0;  // log2 of segments_, when kept in part
     int place_bits_ = 64;
@@ -263,5 +355,11 @@ private:
     size_t bytes_ = 0, peak_bytes_ = 0;
     Segment seg_[SEGMENTS];
     Segment old_;  // the grown segment before, until finish_grow
+    // The grown segment in an id's top bits, and the bytes of an old slot that keep its
+    // key's new slot, as a mask: 0 when they do not fit and the key is looked up instead.
+    uint32_t moved_segment_ = 0;
+    uint64_t moved_mask_ = 0;
+    // Where the last lookup that missed ended: its hash, and the empty slot or UINT64_MAX.
+    mutable uint64_t missed_hash_ = 0, missed_slot_ = UINT64_MAX;
     int grown_ = -1;
 };
