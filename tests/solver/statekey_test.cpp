@@ -234,6 +234,21 @@ TEST_P(KeyPacking, AMoveRepacksAsTheChildPackedAfresh)
         packer.pack_after(packed.data(), key.data(), child.data(), s, to, after.data());
         packer.pack(child.data(), fresh.data());
         ASSERT_EQ(after, fresh) << "step " << step;
+        ASSERT_EQ(packer.word_keys(), c.fits == IN_64);
+        if (packer.word_keys() && m.crumble == CRUMBLE_NONE) {
+            // A word at a time: the marble's share taken away, the new one added, and those
+            // of the marbles it passed moved on by a slot.
+            const uint64_t* share = packer.share(s);
+            uint64_t lifted = packer.word_of(packed.data()) - share[key[(size_t)s]];
+            std::vector<uint8_t> passed = key;
+            uint64_t word = packer.word_passing(lifted, key.data(), s, l.slot_first[(size_t)s],
+                                                l.slot_last[(size_t)s], m.to, passed.data());
+            ASSERT_EQ(word, packer.word_of(fresh.data())) << "step " << step;
+            ASSERT_EQ(passed, child) << "step " << step;
+            if (to == s) {
+                ASSERT_EQ(lifted + share[m.to], word) << "step " << step;
+            }
+        }
         key = child;
         packed = after;
     }

@@ -157,6 +157,7 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
     packed_len_ = l.key_len;
     packed_bits_ = 8 * l.key_len;
     groups_.clear();
+    share_.clear();
     int bits = 0;
     bool all_narrow = true;
     const Wide top = ~(Wide)0;
@@ -238,6 +239,16 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
         walls_mask_ = bit_mask(8 * l.wall_bytes);
         for (Group& g : groups_)
             g.field = g.width ? bit_mask(g.width) << g.shift : 0;
+        share_.assign((size_t)l.marbles * RB_CELLS, 0);
+        for (int s = 0; s < l.marbles; s++) {
+            const Group& g = groups_[(size_t)l.slot_group[(size_t)s]];
+            if (!g.width)
+                continue;  // one set: every share 0
+            const uint64_t* column = g.column.data() + (size_t)(s - g.first + 1) * g.cell.size();
+            for (int cell = 0; cell < RB_CELLS; cell++)
+                share_[(size_t)s * RB_CELLS + (size_t)cell] = column[g.number[(size_t)cell]]
+                                                              << g.shift;
+        }
     }
 }
 
