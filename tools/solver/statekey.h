@@ -178,7 +178,18 @@ private:
         // [what is left for the two lowest places]: their cells, the lowest in the low
         // byte; empty where the colour reaches too many cells.
         std::vector<uint16_t> pair;
+        // Where ranks are below 2^63: per place i above those of pair (i * guess_stride +
+        // the bucket of what is left, plus one, by its top bits), a number no more than one
+        // below that place's own; empty where no table that small is exact enough.
+        std::vector<uint8_t> guess;
+        size_t guess_stride = 0;
+        int guess_bits = 0;  // bits of a bucket below the top one
     };
+    void make_guess(Group* g, int cells);  // cells: those the colour reaches
+    // The group's places of a rank below 2^63, into its slots of key, where the whole
+    // number fits 64 bits.
+    void places(const Group& g, uint64_t r, uint8_t* key) const;
+
     const KeyLayout* layout_ = nullptr;
     bool plain_ = true;
     bool narrow_ = false;             // the whole number fits 64 bits
