@@ -111,9 +111,10 @@ public:
     // h: the estimate the total was made with.
     void push(size_t f, int h, uint32_t id)
     {
-        if (h < NEAR)
+        if (h < NEAR) {
             near_.push(f * NEAR + (size_t)h, id);
-        else
+            near_held_++;
+        } else
             list_[segment(id)].push(f, id);
     }
 
@@ -121,9 +122,11 @@ public:
     // has any.
     bool pop(size_t f, uint32_t* id)
     {
-        for (int h = 0; h < NEAR; h++)
-            if (near_.pop(f * NEAR + (size_t)h, id))
+        for (int h = 0; h < NEAR && near_held_; h++)
+            if (near_.pop(f * NEAR + (size_t)h, id)) {
+                near_held_--;
                 return true;
+            }
         for (int tried = 0; tried < segments_; tried++) {
             if (list_[cursor_].pop(f, id))
                 return true;
@@ -133,7 +136,7 @@ public:
     }
     bool peek(size_t f, size_t ahead, uint32_t* id) const
     {
-        for (int h = 0; h < NEAR; h++)
+        for (int h = 0; h < NEAR && near_held_; h++)
             if (!near_.empty(f * NEAR + (size_t)h))
                 return near_.peek(f * NEAR + (size_t)h, ahead, id);
         return list_[cursor_].peek(f, ahead, id);
@@ -187,6 +190,7 @@ private:
     static int segment(uint32_t id) { return (int)((id & ID_BITS) >> StateStore::SEGMENT_SHIFT); }
     OpenList list_[StateStore::SEGMENTS];
     OpenList near_;  // per total and estimate below NEAR
+    size_t near_held_ = 0;  // ids in near_, at any total
     int segments_;   // of the store
     int cursor_ = 0;
 };
@@ -661,42 +665,41 @@ void Worker::take(const Mail& mail)
 {
     const int plen = s_.packed_len_;
     const size_t entry = (size_t)plen + 2;
+    const uint8_t* const end = mail.bytes.data() + mail.used;
+    // Each state's slot is asked for a few states before its lookup.
     uint64_t hashes[LOOKUP_AHEAD];
-    {
-        size_t n = mail.used / entry;
-        const uint8_t* base = mail.bytes.data();
-        // Each state's slot is asked for a few states before its lookup.
-        for (size_t i = 0; i < n && i < LOOKUP_AHEAD; i++) {
-            hashes[i] = store.hash(base + i * entry);
+    const uint8_t* ahead = mail.bytes.data();
+    for (size_t i = 0; i < LOOKUP_AHEAD && ahead < end; i++, ahead += entry) {
+        hashes[i] = store.hash(ahead);
+        store.prefetch_slot(hashes[i]);
+    }
+    size_t i = 0;
+    for (const uint8_t* e = mail.bytes.data(); e < end; e += entry) {
+        const uint64_t h = hashes[i];
+        if (ahead < end) {
+            hashes[i] = store.hash(ahead);
             store.prefetch_slot(hashes[i]);
+            ahead += entry;
         }
-        for (size_t i = 0; i < n; i++) {
-            const uint8_t* e = base + i * entry;
-            uint64_t h = hashes[i % LOOKUP_AHEAD];
-            if (i + LOOKUP_AHEAD < n) {
-                uint64_t ahead = store.hash(e + LOOKUP_AHEAD * entry);
-                hashes[i % LOOKUP_AHEAD] = ahead;
-                store.prefetch_slot(ahead);
-            }
-            int g = e[plen];
-            int f = g + e[plen + 1];
-            int64_t found = store.find(e, h);
-            if (found >= 0) {
-                uint8_t old = store.data((uint32_t)found);
-                if ((old & CLOSED) || data_g(old) <= g)
-                    continue;
-                store.set_data((uint32_t)found, open_data(g));
-                open.push(f, f - g, (uint32_t)found);
+        i = (i + 1) % LOOKUP_AHEAD;
+        const int g = e[plen];
+        const int f = g + e[plen + 1];
+        int64_t found = store.find(e, h);
+        if (found >= 0) {
+            uint8_t old = store.data((uint32_t)found);
+            if ((old & CLOSED) || data_g(old) <= g)
                 continue;
-            }
-            int64_t nid = insert(e, h, g);
-            if (nid < 0) {
-                dropped = std::min(dropped, f);
-                s_.note_dropped(f);
-                continue;
-            }
-            open.push(f, f - g, (uint32_t)nid);
+            store.set_data((uint32_t)found, open_data(g));
+            open.push(f, f - g, (uint32_t)found);
+            continue;
         }
+        int64_t nid = insert(e, h, g);
+        if (nid < 0) {
+            dropped = std::min(dropped, f);
+            s_.note_dropped(f);
+            continue;
+        }
+        open.push(f, f - g, (uint32_t)nid);
     }
 }
 
