@@ -19,7 +19,10 @@ void OpenList::push_new_chunk(size_t f, uint32_t id)
     Chunk* c = pool_->take();
     c->count = 1;
     c->id[0] = id;
-    buckets_[f].push_back(c);
+    std::vector<Chunk*>& b = buckets_[f];
+    const size_t had = b.capacity();
+    b.push_back(c);
+    head_bytes_ += (b.capacity() - had) * sizeof(Chunk*);
 }
 
 void OpenList::drop_top(size_t f)
@@ -44,7 +47,5 @@ size_t OpenList::bytes() const
     size_t n = buckets_.capacity() * sizeof(buckets_[0]);
     if (pool_ == &own_)
         n += own_.bytes();
-    for (const std::vector<Chunk*>& b : buckets_)
-        n += b.capacity() * sizeof(Chunk*);
-    return n;
+    return n + head_bytes_;
 }

@@ -101,6 +101,7 @@ private:
     void drop_top(size_t f);                      // f's top chunk is empty: back to the pool
 
     std::vector<std::vector<Chunk*>> buckets_;  // per total: its chunks, the top one last
+    size_t head_bytes_ = 0;  // of the buckets' own arrays, which only push_new_chunk grows
     Pool own_;
     Pool* pool_ = &own_;
 };
