@@ -97,6 +97,12 @@ void key_apply(const KeyLayout& l, const uint8_t* old_key, const uint8_t* key,
     }
     for (int s = 0; s < l.marbles; s++)
         board->marble[key[s]] = (int8_t)l.slot_colour[s];
+    // Most states the search sets one after another have the same walls standing.
+    if (old_key && (l.wall_bytes <= 8 ? key_word(old_key + l.marbles, l.wall_bytes) ==
+                                            key_word(key + l.marbles, l.wall_bytes)
+                                      : memcmp(old_key + l.marbles, key + l.marbles,
+                                               (size_t)l.wall_bytes) == 0))
+        return;
     for (size_t wall = 0; wall < l.crumble_cell.size(); wall++) {
         int cell = l.crumble_cell[wall];
         int value = key_wall(l, key, (int)wall);

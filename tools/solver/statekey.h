@@ -38,7 +38,8 @@ void key_layout_init(KeyLayout* layout, const RulesBoard* board);
 void key_encode(const KeyLayout& layout, const RulesBoard* board, uint8_t* key);
 
 // Sets the board to the key's marbles and walls. old_key, when not null, is the state the
-// board holds now: only its marbles are lifted, instead of clearing the whole map.
+// board holds now: only its marbles are lifted, instead of clearing the whole map, and the
+// walls are set only when they differ from its own. Both keys have KEY_SLACK to spare.
 void key_apply(const KeyLayout& layout, const uint8_t* old_key, const uint8_t* key,
                RulesBoard* board);
 
