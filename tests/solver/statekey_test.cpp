@@ -39,6 +39,9 @@ const PackCase pack_cases[] = {
     {"one_colour_beyond_64_on_few_cells", {40}, 0, 0, INSIDE, IN_128},
     {"walls_beyond_eight_bytes", {2}, 5, 4, INSIDE, IN_128},
     {"plain", {20, 20}, 1, 0, ALL_CELLS, PLAIN},
+    {"one_colour_of_seven", {7}, 1, 0, INSIDE, IN_64},
+    {"too_many_cells_for_pairs", {5}, 0, 0, ALL_CELLS, IN_64},
+    {"ranks_past_2_to_53", {16}, 0, 0, INSIDE, IN_64},
 };
 
 // A closed 12 x 10 map: marbles from the top left, crumbling walls from the bottom right.
@@ -190,6 +193,47 @@ TEST_P(KeyPacking, KeysComeBackFromTheirFixedBytes)
     }
 }
 
+// Each place of each colour on every one of its cells, the places below it as low as they
+// go or as high, those above it at the top: the ranks at both ends of every step of every
+// place's n choose i, where a place found one too high or too low would show.
+TEST_P(KeyPacking, EveryPlaceComesBackAtBothEndsOfEachCell)
+{
+    const PackCase& c = GetParam();
+    RulesBoard b = board_of(c);
+    KeyLayout l;
+    key_layout_init(&l, &b);
+    std::vector<uint8_t> key((size_t)l.key_len + KEY_SLACK, 0);
+    key_encode(l, &b, key.data());
+    std::vector<std::vector<bool>> reach = reach_of(c, l, b, key.data());
+    KeyPacker packer;
+    packer.init(l, reach);
+    const size_t plen = (size_t)packer.packed_len();
+    std::vector<uint8_t> packed(plen + KEY_SLACK), back(key.size());
+    for (size_t g = 0; g + 1 < l.group_start.size(); g++) {
+        std::vector<int> cells;
+        for (int cell = 0; cell < RB_CELLS; cell++)
+            if (reach[g][(size_t)cell])
+                cells.push_back(cell);
+        const int first = l.group_start[g], k = l.group_start[g + 1] - first;
+        const int n = (int)cells.size();
+        for (int i = 0; i < k; i++)
+            for (int at = i; at < n - (k - 1 - i); at++)
+                for (bool high : {false, true}) {
+                    std::vector<uint8_t> probe = key;
+                    for (int j = 0; j < k; j++) {
+                        int number = j > i ? n - k + j : j == i ? at : high ? at - i + j : j;
+                        probe[(size_t)(first + j)] = (uint8_t)cells[(size_t)number];
+                    }
+                    packer.pack(probe.data(), packed.data());
+                    packer.unpack(packed.data(), back.data());
+                    ASSERT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + l.key_len),
+                              std::vector<uint8_t>(probe.begin(), probe.begin() + l.key_len))
+                        << "colour " << g << ", place " << i << " on number " << at
+                        << (high ? ", those below high" : ", those below low");
+                }
+    }
+}
+
 // A random walk of moves from the start, some crumbling a wall: each child packed from its
 // parent's packed key is what packing it afresh gives.
 TEST_P(KeyPacking, AMoveRepacksAsTheChildPackedAfresh)
@@ -234,6 +278,21 @@ TEST_P(KeyPacking, AMoveRepacksAsTheChildPackedAfresh)
         packer.pack_after(packed.data(), key.data(), child.data(), s, to, after.data());
         packer.pack(child.data(), fresh.data());
         ASSERT_EQ(after, fresh) << "step " << step;
+        ASSERT_EQ(packer.word_keys(), c.fits == IN_64);
+        if (packer.word_keys() && m.crumble == CRUMBLE_NONE) {
+            // A word at a time: the marble's share taken away, the new one added, and those
+            // of the marbles it passed moved on by a slot.
+            const uint64_t* share = packer.share(s);
+            uint64_t lifted = packer.word_of(packed.data()) - share[key[(size_t)s]];
+            std::vector<uint8_t> passed = key;
+            uint64_t word = packer.word_passing(lifted, key.data(), s, l.slot_first[(size_t)s],
+                                                l.slot_last[(size_t)s], m.to, passed.data());
+            ASSERT_EQ(word, packer.word_of(fresh.data())) << "step " << step;
+            ASSERT_EQ(passed, child) << "step " << step;
+            if (to == s) {
+                ASSERT_EQ(lifted + share[m.to], word) << "step " << step;
+            }
+        }
         key = child;
         packed = after;
     }

@@ -12,34 +12,23 @@ OpenList::Chunk* OpenList::Pool::take()
     return all_.back().get();
 }
 
-void OpenList::push(size_t f, uint32_t id)
+void OpenList::push_new_chunk(size_t f, uint32_t id)
 {
     if (f >= buckets_.size())
         buckets_.resize(f + 1);
+    Chunk* c = pool_->take();
+    c->count = 1;
+    c->id[0] = id;
     std::vector<Chunk*>& b = buckets_[f];
-    if (b.empty() || b.back()->count == CHUNK_IDS) {
-        Chunk* c = pool_->take();
-        c->count = 0;
-        b.push_back(c);
-    }
-    Chunk* top = b.back();
-    top->id[top->count++] = id;
+    const size_t had = b.capacity();
+    b.push_back(c);
+    head_bytes_ += (b.capacity() - had) * sizeof(Chunk*);
 }
 
-bool OpenList::pop(size_t f, uint32_t* id)
+void OpenList::drop_top(size_t f)
 {
-    if (f >= buckets_.size())
-        return false;
-    std::vector<Chunk*>& b = buckets_[f];
-    if (b.empty())
-        return false;
-    Chunk* top = b.back();
-    *id = top->id[--top->count];
-    if (top->count == 0) {
-        pool_->give(top);
-        b.pop_back();
-    }
-    return true;
+    pool_->give(buckets_[f].back());
+    buckets_[f].pop_back();
 }
 
 bool OpenList::peek(size_t f, size_t ahead, uint32_t* id) const
@@ -58,7 +47,5 @@ size_t OpenList::bytes() const
     size_t n = buckets_.capacity() * sizeof(buckets_[0]);
     if (pool_ == &own_)
         n += own_.bytes();
-    for (const std::vector<Chunk*>& b : buckets_)
-        n += b.capacity() * sizeof(Chunk*);
-    return n;
+    return n + head_bytes_;
 }

@@ -40,10 +40,31 @@ public:
     // the list no longer counts. Only while the list is empty.
     void share(Pool* pool) { pool_ = pool; }
 
-    void push(size_t f, uint32_t id);
+    // Inline while the top chunk has room, or ids left: a search pushes and pops every
+    // state it queues.
+    void push(size_t f, uint32_t id)
+    {
+        if (f < buckets_.size() && !buckets_[f].empty()) {
+            Chunk* top = buckets_[f].back();
+            if (top->count < CHUNK_IDS) {
+                top->id[top->count++] = id;
+                return;
+            }
+        }
+        push_new_chunk(f, id);
+    }
 
     // Takes the last id pushed at f; false when none is left there.
-    bool pop(size_t f, uint32_t* id);
+    bool pop(size_t f, uint32_t* id)
+    {
+        if (f >= buckets_.size() || buckets_[f].empty())
+            return false;
+        Chunk* top = buckets_[f].back();
+        *id = top->id[--top->count];
+        if (top->count == 0)
+            drop_top(f);
+        return true;
+    }
 
     // The id that pop(f) will give `ahead` pops from now, when it lies in the same chunk;
     // false otherwise. For asking for its memory early.
@@ -76,7 +97,11 @@ public:
     size_t bytes() const;
 
 private:
+    void push_new_chunk(size_t f, uint32_t id);  // f's top chunk is full, or f has none
+    void drop_top(size_t f);                      // f's top chunk is empty: back to the pool
+
     std::vector<std::vector<Chunk*>> buckets_;  // per total: its chunks, the top one last
+    size_t head_bytes_ = 0;  // of the buckets' own arrays, which only push_new_chunk grows
     Pool own_;
     Pool* pool_ = &own_;
 };

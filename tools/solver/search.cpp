@@ -111,9 +111,10 @@ public:
     // h: the estimate the total was made with.
     void push(size_t f, int h, uint32_t id)
     {
-        if (h < NEAR)
+        if (h < NEAR) {
             near_.push(f * NEAR + (size_t)h, id);
-        else
+            near_held_++;
+        } else
             list_[segment(id)].push(f, id);
     }
 
@@ -121,9 +122,11 @@ public:
     // has any.
     bool pop(size_t f, uint32_t* id)
     {
-        for (int h = 0; h < NEAR; h++)
-            if (near_.pop(f * NEAR + (size_t)h, id))
+        for (int h = 0; h < NEAR && near_held_; h++)
+            if (near_.pop(f * NEAR + (size_t)h, id)) {
+                near_held_--;
                 return true;
+            }
         for (int tried = 0; tried < segments_; tried++) {
             if (list_[cursor_].pop(f, id))
                 return true;
@@ -133,7 +136,7 @@ public:
     }
     bool peek(size_t f, size_t ahead, uint32_t* id) const
     {
-        for (int h = 0; h < NEAR; h++)
+        for (int h = 0; h < NEAR && near_held_; h++)
             if (!near_.empty(f * NEAR + (size_t)h))
                 return near_.peek(f * NEAR + (size_t)h, ahead, id);
         return list_[cursor_].peek(f, ahead, id);
@@ -187,6 +190,7 @@ private:
     static int segment(uint32_t id) { return (int)((id & ID_BITS) >> StateStore::SEGMENT_SHIFT); }
     OpenList list_[StateStore::SEGMENTS];
     OpenList near_;  // per total and estimate below NEAR
+    size_t near_held_ = 0;  // ids in near_, at any total
     int segments_;   // of the store
     int cursor_ = 0;
 };
@@ -258,6 +262,12 @@ public:
 
 private:
     bool expand(size_t f);  // up to options.round open states at f; whether any are left
+    // The moves expand makes seldom: a successor's key made in full (into moved_, packed
+    // into packed_; the packed word where word_keys), a solving move, a successor not kept.
+    __attribute__((noinline)) uint64_t repack(int s, const MoveResult& m);
+    __attribute__((noinline)) void reached_goal(int g2, int from, int dir);
+    __attribute__((noinline)) void pass_over(int h, int g2, int f2);
+    __attribute__((noinline)) void make_room(size_t to);
     void take(const Mail& mail);  // the states of one batch, into the store
     bool take_inbox();            // every batch waiting; whether there was one
     void send(size_t owner);      // the states made for another owner, as one batch
@@ -270,7 +280,9 @@ private:
     RulesBoard board_;
     std::unique_ptr<Heuristic> heuristic_;
     Heuristic::Base base_;
-    std::vector<uint8_t> key_, cur_, child_, packed_, parent_;  // parent_: key_ packed
+    std::vector<uint8_t> key_, cur_, child_, moved_, packed_, parent_;  // parent_: key_ packed
+    size_t entry_ = 0;       // bytes of a state in the mail
+    int bound_ = INT_MAX;    // totals above it are not kept
     bool board_set_ = false;
     std::vector<Mail> taken_, spare_;  // batches being taken in, and emptied ones for reuse
     size_t taken_bytes_ = 0;
@@ -385,6 +397,9 @@ void Worker::settle()
     key_.assign(key, 0);
     cur_.assign(key, 0);
     child_.assign(key, 0);
+    moved_.assign(key, 0);
+    entry_ = (size_t)s_.packed_len_ + 2;
+    bound_ = s_.options_.bound < 0 ? INT_MAX : s_.options_.bound;
     packed_.assign((size_t)s_.packed_len_ + KEY_SLACK, 0);
     parent_.assign((size_t)s_.packed_len_ + KEY_SLACK, 0);
     if (s_.heuristic_)
@@ -443,13 +458,49 @@ int64_t Worker::insert(const uint8_t* key, uint64_t hash, int g)
     }
 }
 
+// A key of len bytes from one buffer to another, both with KEY_SLACK to spare: most keys
+// are one or two words.
+inline void copy_key(uint8_t* to, const uint8_t* from, int len)
+{
+    if (len <= 16) {
+        memcpy(to, from, 8);
+        if (len > 8)
+            memcpy(to + 8, from + 8, 8);
+        return;
+    }
+    for (int i = 0; i < len; i += 8)
+        memcpy(to + i, from + i, 8);
+}
+
+// Legal ways as CAN_* bits to the same ways as bits by direction, tried lowest first.
+constexpr uint8_t ways_by_dir(int legal)
+{
+    uint8_t ways = 0;
+    for (int dir = DIR_UP; dir <= DIR_LEFT; dir++)
+        if (legal & rules_can_bit(dir))
+            ways |= (uint8_t)(1u << dir);
+    return ways;
+}
+constexpr uint8_t dir_ways[16] = {
+    ways_by_dir(0),  ways_by_dir(1),  ways_by_dir(2),  ways_by_dir(3),
+    ways_by_dir(4),  ways_by_dir(5),  ways_by_dir(6),  ways_by_dir(7),
+    ways_by_dir(8),  ways_by_dir(9),  ways_by_dir(10), ways_by_dir(11),
+    ways_by_dir(12), ways_by_dir(13), ways_by_dir(14), ways_by_dir(15),
+};
+
 bool Worker::expand(size_t f)
 {
     const KeyLayout& l = s_.layout_;
+    const KeyPacker& packer = s_.packer_;
     const int len = l.key_len, plen = s_.packed_len_;
-    const size_t entry = (size_t)plen + 2;
-    const size_t owners = s_.workers_.size();
-    const int round = std::max(1, s_.options_.round);
+    const size_t entry = (size_t)plen + 2, owners = out.size();
+    const int round = std::max(1, s_.options_.round), bound = bound_;
+    const bool word_keys = packer.word_keys();
+    const Heuristic* const heuristic = heuristic_.get();
+    uint8_t* const key = key_.data();
+    uint8_t* const child = child_.data();
+    uint8_t* const moved = moved_.data();
+    uint64_t made = 0;
     for (int done = 0; done < round && !s_.cut_.load(std::memory_order_relaxed);) {
         uint32_t id;
         if (!open.pop(f, &id))
@@ -465,12 +516,11 @@ bool Worker::expand(size_t f)
             continue;  // reached again more cheaply and already expanded
         int g = data_g(data);
         store.key(id, parent_.data());
-        s_.packer_.unpack(parent_.data(), key_.data());
-        const uint8_t* key = key_.data();
-        if (heuristic_) {
+        packer.unpack(parent_.data(), key);
+        if (heuristic) {
             // Queued by the weak estimate: with the assignment it may belong later. A
             // state queued again there (and reached no cheaper since) is not asked again.
-            heuristic_->prepare(key, &base_, strong_done ? -1 : (int)f - g);
+            heuristic->prepare(key, &base_, strong_done ? -1 : (int)f - g);
             int f_strong = g + at_least_one(base_.strong);
             if (!strong_done && (size_t)f_strong > f) {
                 if (base_.strong < Heuristic::INF && !beyond(f_strong))
@@ -480,114 +530,176 @@ bool Worker::expand(size_t f)
         }
         store.set_data(id, data | CLOSED);
         key_apply(l, board_set_ ? cur_.data() : nullptr, key, &board_);
-        memcpy(cur_.data(), key, (size_t)len);
+        copy_key(cur_.data(), key, len);
+        copy_key(child, key, len);
         board_set_ = true;
         expanded++;
         done++;
-        for (int s = 0; s < l.marbles; s++) {
-            int from = key[s];
+        // A successor's key is its parent's with one marble's byte changed, and those of
+        // the marbles of its colour it passes; and where the packed key is a word, its
+        // number changes by those marbles' shares alone. A wall hit, or a longer packed
+        // key, has the key made in full.
+        const uint64_t word = word_keys ? packer.word_of(parent_.data()) : 0;
+        for (size_t grp = 0; grp + 1 < l.group_start.size(); grp++)
+        for (int s = l.group_start[grp], first = s, last = l.group_start[grp + 1] - 1; s <= last;
+             s++) {
+            const int from = key[s];
             // Most ways are shut next to the marble: asked for all four at once.
-            int legal = rules_board_legal_dirs(&board_, from);
-            for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
+            unsigned ways = dir_ways[rules_board_legal_dirs(&board_, from)];
+            if (!ways)
+                continue;
+            // The marble keeps its place while it rests between its neighbours of its
+            // colour.
+            const int below = s > first ? key[s - 1] : -1;
+            const int above = s < last ? key[s + 1] : (int)RB_CELLS;
+            const uint64_t* share = word_keys ? packer.share(s) : nullptr;
+            const uint64_t lifted = word_keys ? word - share[from] : 0;
+            for (; ways; ways &= ways - 1) {
+                const int dir = __builtin_ctz(ways);
                 MoveResult m;
-                if (!(legal & rules_can_bit(dir)) ||
-                    rules_board_move(&board_, from, dir, &m) != MOVE_DONE)
+                if (rules_board_move(&board_, from, dir, &m) != MOVE_DONE)
                     continue;
-                generated++;
-                int g2 = g + m.charge;
-                uint8_t* ck = child_.data();
-                int slot = key_after_slot_move(l, key, s, m, ck);
+                made++;
+                const int g2 = g + m.charge;
+                const uint8_t* ck = child;
+                uint64_t packed;
+                if (word_keys &&
+                    (m.crumble == CRUMBLE_NONE || l.crumble_index[m.crumble_cell] == NO_WALL)) {
+                    if (m.to > below && m.to < above) {
+                        child[s] = (uint8_t)m.to;
+                        packed = lifted + share[m.to];
+                    } else {
+                        copy_key(moved, key, len);
+                        packed = packer.word_passing(lifted, key, s, first, last, m.to, moved);
+                        ck = moved;
+                    }
+                } else {
+                    packed = repack(s, m);
+                    ck = moved;
+                }
                 // A formed figure leaves nothing to estimate, so the figure is looked
                 // for only where the estimate is 0.
-                int h = heuristic_ ? heuristic_->estimate_after(base_, s, m.from, m.to, ck) : 0;
+                const int h = heuristic ? heuristic->estimate_after(base_, s, m.from, m.to, ck) : 0;
                 if (h == 0 && rules_rest_checks_figure(m.stop_kind) && formed(ck)) {
-                    if (goal_charge < 0 || g2 < goal_charge) {
-                        goal_charge = g2;
-                        goal_key.assign(key, key + len + KEY_SLACK);
-                        goal_from = from;
-                        goal_dir = dir;
-                        s_.note_goal(g2);
-                    }
+                    reached_goal(g2, from, dir);
                     rules_board_unmove(&board_, &m);
                     continue;
                 }
                 rules_board_unmove(&board_, &m);
-                if (h >= Heuristic::INF)
-                    continue;  // the figure can no longer be formed from there
-                if (g2 > G_MAX) {
-                    dropped = std::min(dropped, g2);  // beyond what a data byte counts
-                    s_.note_dropped(g2);
+                // An estimate falls by no more than a move's charge.
+                const int estimate = heuristic ? std::max(at_least_one(h), (int)f - g2) : 0;
+                if (h >= Heuristic::INF || g2 > G_MAX || g2 + estimate > bound) {
+                    pass_over(h, g2, g2 + estimate);
                     continue;
                 }
-                // An estimate falls by no more than a move's charge.
-                int f2 = heuristic_ ? g2 + std::max(at_least_one(h), (int)f - g2) : g2;
-                if (beyond(f2))
-                    continue;
-                s_.packer_.pack_after(parent_.data(), key, ck, s, slot, packed_.data());
-                size_t to = owners == 1 ? 0 : (size_t)s_.owner_of(packed_.data());
-                if (out[to].used + entry + KEY_SLACK > out[to].bytes.size()) {
-                    // Another owner's batch goes as soon as it is full: batches that grew
-                    // without end would stay that large in every thread's spares.
-                    if (to != (size_t)index_ && out[to].used)
-                        send(to);
-                    Mail& batch = out[to];
-                    if (batch.used + entry + KEY_SLACK > batch.bytes.size())
-                        batch.bytes.resize(std::max<size_t>(MAIL_BYTES, batch.bytes.size() * 2));
+                // Into the mail of its owner.
+                size_t to = 0;
+                if (owners > 1) {
+                    uint8_t bytes[8 + KEY_SLACK] = {};
+                    memcpy(bytes, &packed, 8);
+                    to = (size_t)s_.owner_of(word_keys ? bytes : packed_.data());
                 }
                 Mail& mail = out[to];
+                if (mail.used + entry + KEY_SLACK > mail.bytes.size())
+                    make_room(to);
                 uint8_t* e = &mail.bytes[mail.used];
-                for (int i = 0; i < plen; i += 8)  // a word at a time, into the slack
-                    memcpy(e + i, packed_.data() + i, 8);
+                if (word_keys)
+                    memcpy(e, &packed, 8);  // into the slack
+                else
+                    copy_key(e, packed_.data(), plen);
                 e[plen] = (uint8_t)g2;
-                e[plen + 1] = (uint8_t)std::min(f2 - g2, 255);
+                e[plen + 1] = (uint8_t)std::min(estimate, 255);
                 mail.used += entry;
             }
+            child[s] = (uint8_t)from;
         }
     }
+    generated += made;
     note_memory();
     return !open.empty(f);
+}
+
+uint64_t Worker::repack(int s, const MoveResult& m)
+{
+    const KeyLayout& l = s_.layout_;
+    int slot = key_after_slot_move(l, key_.data(), s, m, moved_.data());
+    s_.packer_.pack_after(parent_.data(), key_.data(), moved_.data(), s, slot, packed_.data());
+    return s_.packer_.word_keys() ? s_.packer_.word_of(packed_.data()) : 0;
+}
+
+void Worker::reached_goal(int g2, int from, int dir)
+{
+    if (goal_charge >= 0 && g2 >= goal_charge)
+        return;
+    goal_charge = g2;
+    goal_key.assign(key_.begin(), key_.begin() + s_.layout_.key_len + KEY_SLACK);
+    goal_from = from;
+    goal_dir = dir;
+    s_.note_goal(g2);
+}
+
+void Worker::pass_over(int h, int g2, int f2)
+{
+    if (h >= Heuristic::INF)
+        return;  // the figure can no longer be formed from there
+    if (g2 > G_MAX) {
+        dropped = std::min(dropped, g2);  // beyond what a data byte counts
+        s_.note_dropped(g2);
+        return;
+    }
+    beyond(f2);
+}
+
+void Worker::make_room(size_t to)
+{
+    // Another owner's batch goes as soon as it is full: batches that grew without end
+    // would stay that large in every thread's spares.
+    if (to != (size_t)index_ && out[to].used)
+        send(to);
+    Mail& batch = out[to];
+    if (batch.used + entry_ + KEY_SLACK > batch.bytes.size())
+        batch.bytes.resize(std::max<size_t>(MAIL_BYTES, batch.bytes.size() * 2));
 }
 
 void Worker::take(const Mail& mail)
 {
     const int plen = s_.packed_len_;
     const size_t entry = (size_t)plen + 2;
+    const uint8_t* const end = mail.bytes.data() + mail.used;
+    // Each state's slot is asked for a few states before its lookup.
     uint64_t hashes[LOOKUP_AHEAD];
-    {
-        size_t n = mail.used / entry;
-        const uint8_t* base = mail.bytes.data();
-        // Each state's slot is asked for a few states before its lookup.
-        for (size_t i = 0; i < n && i < LOOKUP_AHEAD; i++) {
-            hashes[i] = store.hash(base + i * entry);
+    const uint8_t* ahead = mail.bytes.data();
+    for (size_t i = 0; i < LOOKUP_AHEAD && ahead < end; i++, ahead += entry) {
+        hashes[i] = store.hash(ahead);
+        store.prefetch_slot(hashes[i]);
+    }
+    size_t i = 0;
+    for (const uint8_t* e = mail.bytes.data(); e < end; e += entry) {
+        const uint64_t h = hashes[i];
+        if (ahead < end) {
+            hashes[i] = store.hash(ahead);
             store.prefetch_slot(hashes[i]);
+            ahead += entry;
         }
-        for (size_t i = 0; i < n; i++) {
-            const uint8_t* e = base + i * entry;
-            uint64_t h = hashes[i % LOOKUP_AHEAD];
-            if (i + LOOKUP_AHEAD < n) {
-                uint64_t ahead = store.hash(e + LOOKUP_AHEAD * entry);
-                hashes[i % LOOKUP_AHEAD] = ahead;
-                store.prefetch_slot(ahead);
-            }
-            int g = e[plen];
-            int f = g + e[plen + 1];
-            int64_t found = store.find(e, h);
-            if (found >= 0) {
-                uint8_t old = store.data((uint32_t)found);
-                if ((old & CLOSED) || data_g(old) <= g)
-                    continue;
-                store.set_data((uint32_t)found, open_data(g));
-                open.push(f, f - g, (uint32_t)found);
+        i = (i + 1) % LOOKUP_AHEAD;
+        const int g = e[plen];
+        const int f = g + e[plen + 1];
+        int64_t found = store.find(e, h);
+        if (found >= 0) {
+            uint8_t old = store.data((uint32_t)found);
+            if ((old & CLOSED) || data_g(old) <= g)
                 continue;
-            }
-            int64_t nid = insert(e, h, g);
-            if (nid < 0) {
-                dropped = std::min(dropped, f);
-                s_.note_dropped(f);
-                continue;
-            }
-            open.push(f, f - g, (uint32_t)nid);
+            store.set_data((uint32_t)found, open_data(g));
+            open.push(f, f - g, (uint32_t)found);
+            continue;
         }
+        int64_t nid = insert(e, h, g);
+        if (nid < 0) {
+            dropped = std::min(dropped, f);
+            s_.note_dropped(f);
+            continue;
+        }
+        open.push(f, f - g, (uint32_t)nid);
     }
 }
 

@@ -97,6 +97,12 @@ void key_apply(const KeyLayout& l, const uint8_t* old_key, const uint8_t* key,
     }
     for (int s = 0; s < l.marbles; s++)
         board->marble[key[s]] = (int8_t)l.slot_colour[s];
+    // Most states the search sets one after another have the same walls standing.
+    if (old_key && (l.wall_bytes <= 8 ? key_word(old_key + l.marbles, l.wall_bytes) ==
+                                            key_word(key + l.marbles, l.wall_bytes)
+                                      : memcmp(old_key + l.marbles, key + l.marbles,
+                                               (size_t)l.wall_bytes) == 0))
+        return;
     for (size_t wall = 0; wall < l.crumble_cell.size(); wall++) {
         int cell = l.crumble_cell[wall];
         int value = key_wall(l, key, (int)wall);
@@ -157,6 +163,7 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
     packed_len_ = l.key_len;
     packed_bits_ = 8 * l.key_len;
     groups_.clear();
+    share_.clear();
     int bits = 0;
     bool all_narrow = true;
     const Wide top = ~(Wide)0;
@@ -220,6 +227,7 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
             for (Wide c : gr.wide_column)
                 gr.column.push_back(c > (Wide)UINT64_MAX ? UINT64_MAX : (uint64_t)c);
             gr.wide_column.clear();
+            make_guess(&gr, n);
         }
         groups_.push_back(std::move(gr));
     }
@@ -238,6 +246,16 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
         walls_mask_ = bit_mask(8 * l.wall_bytes);
         for (Group& g : groups_)
             g.field = g.width ? bit_mask(g.width) << g.shift : 0;
+        share_.assign((size_t)l.marbles * RB_CELLS, 0);
+        for (int s = 0; s < l.marbles; s++) {
+            const Group& g = groups_[(size_t)l.slot_group[(size_t)s]];
+            if (!g.width)
+                continue;  // one set: every share 0
+            const uint64_t* column = g.column.data() + (size_t)(s - g.first + 1) * g.cell.size();
+            for (int cell = 0; cell < RB_CELLS; cell++)
+                share_[(size_t)s * RB_CELLS + (size_t)cell] = column[g.number[(size_t)cell]]
+                                                              << g.shift;
+        }
     }
 }
 
@@ -281,6 +299,130 @@ static inline void places_of(Num r, int count, int rows, const Num* column,
         memcpy(key, &pair[(size_t)r], 2);  // little-endian, as the packed number
     else if (count >= 1)
         key[0] = cell[(size_t)r];
+}
+
+// What is left of a rank, plus one, by its highest set bit and the `bits` bits below it:
+// buckets of the same few per cent of their values, in which each place's n choose i
+// rarely has more than one step up.
+static inline size_t guess_bucket(uint64_t x, int bits)
+{
+    const int z = __builtin_clzll(x);
+    return ((size_t)(63 - z) << bits) + (size_t)((x << z) >> (63 - bits)) - ((size_t)1 << bits);
+}
+
+// The same, up to 2^53, from the exponent and the top of the mantissa of x as a double,
+// exact there: fewer steps than finding the top bit.
+enum { GUESS_EXACT_BITS = 53 };
+static inline size_t guess_bucket_by_double(uint64_t x, int bits)
+{
+    const double d = (double)(int64_t)x;
+    uint64_t b;
+    memcpy(&b, &d, 8);
+    return (size_t)(b >> (52 - bits)) - ((size_t)1023 << bits);
+}
+
+// The smallest x in the bucket (empty buckets of small numbers give the next one's);
+// UINT64_MAX past the last.
+static uint64_t guess_bucket_low(size_t b, int bits)
+{
+    const size_t e = b >> bits;
+    if (e >= 64)
+        return UINT64_MAX;
+    const uint64_t m = (b & (((size_t)1 << bits) - 1)) + ((uint64_t)1 << bits);
+    if (e >= (size_t)bits)
+        return m << (e - (size_t)bits);
+    const int down = bits - (int)e;
+    return (m + ((uint64_t)1 << down) - 1) >> down;
+}
+
+// The largest n whose n choose i (the column) is no more than r.
+static size_t place_at_most(const uint64_t* c, int rows, uint64_t r)
+{
+    return (size_t)(std::upper_bound(c, c + rows, r) - c) - 1;
+}
+
+// The guess tables of a group of ranks below 2^63: the coarsest buckets in which no
+// place's number can be more than one above its guess. None where that would take more
+// than GUESS_MAX bytes.
+enum { GUESS_MAX = 1 << 15 };
+
+void KeyPacker::make_guess(Group* g, int cells)
+{
+    g->guess.clear();
+    const int lowest = g->pair.empty() ? 2 : 3, rows = (int)g->cell.size();
+    // What is left at a place is no more than the rank, below the colour's sets.
+    if (!g->narrow || g->count < lowest)
+        return;
+    const uint64_t sets = g->column[(size_t)g->count * (size_t)rows + (size_t)cells];
+    if (sets > (uint64_t)1 << GUESS_EXACT_BITS)
+        return;
+    for (int bits = 2; bits <= 8; bits++) {
+        // What is left at place i is below the place's n choose i for n = cells, and below
+        // the sets.
+        size_t stride = 0;
+        for (int i = lowest; i <= g->count; i++) {
+            const uint64_t top =
+                std::min(g->column[(size_t)i * (size_t)rows + (size_t)cells], sets);
+            stride = std::max(stride, guess_bucket(top, bits) + 1);
+        }
+        if (stride * (size_t)(g->count + 1) > GUESS_MAX)
+            break;
+        g->guess.assign(stride * (size_t)(g->count + 1), 0);
+        bool exact = true;
+        for (int i = lowest; i <= g->count && exact; i++) {
+            const uint64_t* c = g->column.data() + (size_t)i * (size_t)rows;
+            const uint64_t top = std::min(c[cells], sets);
+            for (size_t b = 0; b < stride; b++) {
+                const uint64_t low = guess_bucket_low(b, bits);
+                if (low > top)
+                    break;
+                const uint64_t high = std::min(guess_bucket_low(b + 1, bits) - 1, top);
+                if (high < low)
+                    continue;
+                const size_t least = place_at_most(c, rows, low - 1);
+                if (place_at_most(c, rows, high - 1) > least + 1) {
+                    exact = false;
+                    break;
+                }
+                g->guess[(size_t)i * stride + b] = (uint8_t)least;
+            }
+        }
+        if (exact) {
+            g->guess_stride = stride;
+            g->guess_bits = bits;
+            return;
+        }
+    }
+    g->guess.clear();
+}
+
+// places_of by the guess tables: each place's number is its guess or the one above.
+static inline void places_by_guess(uint64_t r, int count, int rows, const uint64_t* column,
+                                   const uint8_t* cell, const uint16_t* pair,
+                                   const uint8_t* guess, size_t stride, int bits, uint8_t* key)
+{
+    for (int i = count; i >= (pair ? 3 : 2); i--) {
+        const uint64_t* c = column + (size_t)i * (size_t)rows;
+        size_t n = guess[(size_t)i * stride + guess_bucket_by_double(r + 1, bits)];
+        n += c[n + 1] <= r;
+        r -= c[n];
+        key[i - 1] = cell[n];
+    }
+    if (pair)
+        memcpy(key, &pair[(size_t)r], 2);  // little-endian, as the packed number
+    else if (count >= 1)
+        key[0] = cell[(size_t)r];
+}
+
+inline void KeyPacker::places(const Group& g, uint64_t r, uint8_t* key) const
+{
+    const uint16_t* pair = g.pair.empty() ? nullptr : g.pair.data();
+    if (!g.guess.empty())
+        places_by_guess(r, g.count, (int)g.cell.size(), g.column.data(), g.cell.data(), pair,
+                        g.guess.data(), g.guess_stride, g.guess_bits, key + g.first);
+    else
+        places_of(r, g.count, (int)g.cell.size(), g.column.data(), g.cell.data(), pair,
+                  key + g.first);
 }
 
 void KeyPacker::pack(const uint8_t* key, uint8_t* out) const
@@ -340,11 +482,8 @@ void KeyPacker::unpack(const uint8_t* packed, uint8_t* key) const
             uint64_t w = v >> wall_shift_;
             memcpy(key + l.marbles, &w, 8);
         }
-        for (const Group& g : groups_) {
-            uint64_t r = g.width ? (v & g.field) >> g.shift : 0;
-            places_of(r, g.count, (int)g.cell.size(), g.column.data(), g.cell.data(),
-                      g.pair.empty() ? nullptr : g.pair.data(), key + g.first);
-        }
+        for (const Group& g : groups_)
+            places(g, g.width ? (v & g.field) >> g.shift : 0, key);
         return;
     }
     uint64_t lo, hi;

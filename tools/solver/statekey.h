@@ -38,7 +38,8 @@ void key_layout_init(KeyLayout* layout, const RulesBoard* board);
 void key_encode(const KeyLayout& layout, const RulesBoard* board, uint8_t* key);
 
 // Sets the board to the key's marbles and walls. old_key, when not null, is the state the
-// board holds now: only its marbles are lifted, instead of clearing the whole map.
+// board holds now: only its marbles are lifted, instead of clearing the whole map, and the
+// walls are set only when they differ from its own. Both keys have KEY_SLACK to spare.
 void key_apply(const KeyLayout& layout, const uint8_t* old_key, const uint8_t* key,
                RulesBoard* board);
 
@@ -63,9 +64,8 @@ void key_set_wall(const KeyLayout& layout, uint8_t* key, int wall, int value);
 
 // The marble in slot s goes to cell; the others of its colour stay sorted, those it
 // passes shifting by one. Returns the slot it ends in.
-inline int key_move_slot(const KeyLayout& l, uint8_t* key, int s, int cell)
+inline int key_move_slot(uint8_t* key, int s, int first, int last, int cell)
 {
-    const int first = l.slot_first[(size_t)s], last = l.slot_last[(size_t)s];
     while (s > first && key[s - 1] > cell) {
         key[s] = key[s - 1];
         s--;
@@ -76,6 +76,11 @@ inline int key_move_slot(const KeyLayout& l, uint8_t* key, int s, int cell)
     }
     key[s] = (uint8_t)cell;
     return s;
+}
+// The same with the colour's first and last slot (those of s) from the layout.
+inline int key_move_slot(const KeyLayout& l, uint8_t* key, int s, int cell)
+{
+    return key_move_slot(key, s, l.slot_first[(size_t)s], l.slot_last[(size_t)s], cell);
 }
 
 inline int key_after_slot_move(const KeyLayout& l, const uint8_t* key, int s,
@@ -118,6 +123,44 @@ public:
     void pack_after(const uint8_t* packed, const uint8_t* key, const uint8_t* child, int from,
                     int to, uint8_t* out) const;
 
+    // Where the packed key is one number of 64 bits, a move whose marble keeps its place
+    // among its colour's sorted cells, and hits no wall, changes only that marble's share
+    // of the number: the search makes most successors' keys by taking the old share away
+    // and adding the new one.
+    bool word_keys() const { return narrow_ && !plain_; }
+    // The packed key as that number (word_keys only).
+    uint64_t word_of(const uint8_t* packed) const { return key_word(packed, packed_len_); }
+    // Per slot, by board cell: the share of the number a marble in that slot resting on
+    // that cell has, n choose (its place + 1) for the cell's number n, in its colour's
+    // field. share(s)[cell] (word_keys only).
+    const uint64_t* share(int slot) const { return &share_[(size_t)slot * RB_CELLS]; }
+    // The number of the successor whose marble, lifted from slot s of key (lifted: the
+    // key's number less that marble's share), comes to rest on cell having passed some of
+    // its colour (first to last their slots); those shift by a slot, in child (a copy of
+    // key), which gets the cell too. No wall may have changed.
+    uint64_t word_passing(uint64_t lifted, const uint8_t* key, int s, int first, int last,
+                          int cell, uint8_t* child) const
+    {
+        const uint64_t* share = share_.data();
+        uint64_t v = lifted;
+        // A marble passed goes from its slot to the next one over, into the place the
+        // moved one left.
+        while (s > first && key[s - 1] > cell) {
+            const uint64_t* here = share + (size_t)s * RB_CELLS + key[s - 1];
+            child[s] = key[s - 1];
+            v += here[0] - here[-RB_CELLS];
+            s--;
+        }
+        while (s < last && key[s + 1] < cell) {
+            const uint64_t* here = share + (size_t)s * RB_CELLS + key[s + 1];
+            child[s] = key[s + 1];
+            v += here[0] - here[RB_CELLS];
+            s++;
+        }
+        child[s] = (uint8_t)cell;
+        return v + share[(size_t)s * RB_CELLS + (size_t)cell];
+    }
+
 private:
     typedef unsigned __int128 Wide;
     // Ranks are summed and decoded in 64 bits where the group's number of sets fits them
@@ -136,7 +179,18 @@ private:
         // [what is left for the two lowest places]: their cells, the lowest in the low
         // byte; empty where the colour reaches too many cells.
         std::vector<uint16_t> pair;
+        // Where ranks are below 2^63: per place i above those of pair (i * guess_stride +
+        // the bucket of what is left, plus one, by its top bits), a number no more than one
+        // below that place's own; empty where no table that small is exact enough.
+        std::vector<uint8_t> guess;
+        size_t guess_stride = 0;
+        int guess_bits = 0;  // bits of a bucket below the top one
     };
+    void make_guess(Group* g, int cells);  // cells: those the colour reaches
+    // The group's places of a rank below 2^63, into its slots of key, where the whole
+    // number fits 64 bits.
+    void places(const Group& g, uint64_t r, uint8_t* key) const;
+
     const KeyLayout* layout_ = nullptr;
     bool plain_ = true;
     bool narrow_ = false;             // the whole number fits 64 bits
@@ -147,6 +201,7 @@ private:
     // and the walls' bytes in a key.
     uint64_t packed_mask_ = 0, ranks_mask_ = 0, walls_mask_ = 0;
     std::vector<Group> groups_;  // one for each of the layout's colours
+    std::vector<uint64_t> share_;  // [slot * RB_CELLS + cell], where word_keys
 };
 
 inline void KeyPacker::pack_after(const uint8_t* packed, const uint8_t* key, const uint8_t* child,
