@@ -133,20 +133,38 @@ std::vector<uint8_t> reference_pack(const KeyLayout& l,
     return out;
 }
 
-class KeyPacking : public ::testing::TestWithParam<PackCase> {};
+// Each case's board, its layout, its start key and the packer over its reach.
+class KeyPacking : public ::testing::TestWithParam<PackCase> {
+protected:
+    void SetUp() override
+    {
+        b = board_of(GetParam());
+        key_layout_init(&l, &b);
+        start.assign((size_t)l.key_len + KEY_SLACK, 0);
+        key_encode(l, &b, start.data());
+        reach = reach_of(GetParam(), l, b, start.data());
+        packer.init(l, reach);
+    }
+    // The cells colour group g can reach, ascending.
+    std::vector<int> cells_of(size_t g) const
+    {
+        std::vector<int> cells;
+        for (int cell = 0; cell < RB_CELLS; cell++)
+            if (reach[g][(size_t)cell])
+                cells.push_back(cell);
+        return cells;
+    }
+    RulesBoard b;
+    KeyLayout l;
+    std::vector<uint8_t> start;
+    std::vector<std::vector<bool>> reach;
+    KeyPacker packer;
+};
 
 TEST_P(KeyPacking, KeysComeBackFromTheirFixedBytes)
 {
     const PackCase& c = GetParam();
-    RulesBoard b = board_of(c);
-    KeyLayout l;
-    key_layout_init(&l, &b);
     ASSERT_EQ(l.wide_walls, c.wide_hits > 0);
-    std::vector<uint8_t> start((size_t)l.key_len + KEY_SLACK);
-    key_encode(l, &b, start.data());
-    std::vector<std::vector<bool>> reach = reach_of(c, l, b, start.data());
-    KeyPacker packer;
-    packer.init(l, reach);
     const int plen = packer.packed_len();
     if (c.fits == PLAIN)
         EXPECT_EQ(plen, l.key_len);
@@ -159,10 +177,7 @@ TEST_P(KeyPacking, KeysComeBackFromTheirFixedBytes)
     for (int round = 0; round < 300; round++) {
         std::vector<uint8_t> key((size_t)l.key_len + KEY_SLACK, 0);
         for (size_t g = 0; g + 1 < l.group_start.size(); g++) {
-            std::vector<int> cells;
-            for (int cell = 0; cell < RB_CELLS; cell++)
-                if (reach[g][(size_t)cell])
-                    cells.push_back(cell);
+            std::vector<int> cells = cells_of(g);
             int first = l.group_start[g], k = l.group_start[g + 1] - first;
             if (round == 1)
                 std::reverse(cells.begin(), cells.end());
@@ -198,22 +213,11 @@ TEST_P(KeyPacking, KeysComeBackFromTheirFixedBytes)
 // place's n choose i, where a place found one too high or too low would show.
 TEST_P(KeyPacking, EveryPlaceComesBackAtBothEndsOfEachCell)
 {
-    const PackCase& c = GetParam();
-    RulesBoard b = board_of(c);
-    KeyLayout l;
-    key_layout_init(&l, &b);
-    std::vector<uint8_t> key((size_t)l.key_len + KEY_SLACK, 0);
-    key_encode(l, &b, key.data());
-    std::vector<std::vector<bool>> reach = reach_of(c, l, b, key.data());
-    KeyPacker packer;
-    packer.init(l, reach);
+    const std::vector<uint8_t>& key = start;
     const size_t plen = (size_t)packer.packed_len();
     std::vector<uint8_t> packed(plen + KEY_SLACK), back(key.size());
     for (size_t g = 0; g + 1 < l.group_start.size(); g++) {
-        std::vector<int> cells;
-        for (int cell = 0; cell < RB_CELLS; cell++)
-            if (reach[g][(size_t)cell])
-                cells.push_back(cell);
+        std::vector<int> cells = cells_of(g);
         const int first = l.group_start[g], k = l.group_start[g + 1] - first;
         const int n = (int)cells.size();
         for (int i = 0; i < k; i++)
@@ -239,14 +243,7 @@ TEST_P(KeyPacking, EveryPlaceComesBackAtBothEndsOfEachCell)
 TEST_P(KeyPacking, AMoveRepacksAsTheChildPackedAfresh)
 {
     const PackCase& c = GetParam();
-    RulesBoard b = board_of(c);
-    KeyLayout l;
-    key_layout_init(&l, &b);
-    std::vector<uint8_t> key((size_t)l.key_len + KEY_SLACK, 0);
-    key_encode(l, &b, key.data());
-    std::vector<std::vector<bool>> reach = reach_of(c, l, b, key.data());
-    KeyPacker packer;
-    packer.init(l, reach);
+    std::vector<uint8_t> key = start;
     const size_t plen = (size_t)packer.packed_len();
     std::vector<uint8_t> packed(plen + KEY_SLACK), child(key.size()), after(plen + KEY_SLACK),
         fresh(plen + KEY_SLACK);

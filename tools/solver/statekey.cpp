@@ -271,6 +271,17 @@ static inline Num rank_of(const uint8_t* key, int count, const uint8_t* number, 
     return r;
 }
 
+// The lowest places from what is left of a rank once the others are found: two at once
+// from the pair table where the colour has one, else the last alone.
+static inline void lowest_places(size_t left, int count, const uint8_t* cell,
+                                 const uint16_t* pair, uint8_t* key)
+{
+    if (pair)
+        memcpy(key, &pair[left], 2);  // little-endian, as the packed number
+    else if (count >= 1)
+        key[0] = cell[left];
+}
+
 // The places of a rank back, top place first: the largest n whose n choose i is no more
 // than what is left, found without a branch by quartering the column, three independent
 // loads a step (n choose i grows with n, and what is left after a place's n is below n
@@ -295,10 +306,7 @@ static inline void places_of(Num r, int count, int rows, const Num* column,
         r -= c[n];
         key[i - 1] = cell[n];
     }
-    if (pair)
-        memcpy(key, &pair[(size_t)r], 2);  // little-endian, as the packed number
-    else if (count >= 1)
-        key[0] = cell[(size_t)r];
+    lowest_places((size_t)r, count, cell, pair, key);
 }
 
 // What is left of a rank, plus one, by its highest set bit and the `bits` bits below it:
@@ -408,10 +416,7 @@ static inline void places_by_guess(uint64_t r, int count, int rows, const uint64
         r -= c[n];
         key[i - 1] = cell[n];
     }
-    if (pair)
-        memcpy(key, &pair[(size_t)r], 2);  // little-endian, as the packed number
-    else if (count >= 1)
-        key[0] = cell[(size_t)r];
+    lowest_places((size_t)r, count, cell, pair, key);
 }
 
 inline void KeyPacker::places(const Group& g, uint64_t r, uint8_t* key) const
