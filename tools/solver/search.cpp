@@ -579,7 +579,7 @@ bool Worker::expand(size_t f)
                 }
                 // A formed figure leaves nothing to estimate, so the figure is looked
                 // for only where the estimate is 0.
-                const int h = heuristic ? heuristic->estimate_after(base_, s, m.from, m.to, ck) : 0;
+                const int h = heuristic ? heuristic->estimate_after(base_, s, from, m.to, ck) : 0;
                 if (h == 0 && rules_rest_checks_figure(m.stop_kind) && formed(ck)) {
                     reached_goal(g2, from, dir);
                     rules_board_unmove(&board_, &m);
