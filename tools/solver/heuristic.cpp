@@ -49,12 +49,14 @@ static V max_lanes(V a, V b)
 }
 static V8 load8(const int16_t* p) { return load_lanes<V8>(p); }
 static V4 load4(const uint32_t* p) { return load_lanes<V4>(p); }
-// Every lane the smallest of v's.
-static V8 least8(V8 v)
+// The smallest of v's lanes. Halves and quarters swap as 32-bit lanes, and the last swap
+// leaves the high half alone: one SSE2 instruction each.
+static int least8(V8 v)
 {
-    v = min_lanes(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3));
-    v = min_lanes(v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5));
-    return min_lanes(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6));
+    typedef int32_t Q __attribute__((vector_size(16)));
+    v = min_lanes(v, (V8)__builtin_shufflevector((Q)v, (Q)v, 2, 3, 0, 1));
+    v = min_lanes(v, (V8)__builtin_shufflevector((Q)v, (Q)v, 1, 0, 3, 2));
+    return min_lanes(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 4, 5, 6, 7))[0];
 }
 
 // Relaxed graph nodes: a marble resting on a cell, or starting a leg from it in a dir.
@@ -882,8 +884,8 @@ int Heuristic::add_up(const uint8_t* key, uint32_t* parts, int16_t* near) const
     case 3: pass(std::integral_constant<size_t, 3>()); break;
     default: pass(std::integral_constant<size_t, 0>()); break;
     }
-    least = least8(least);
-    return least[0] >= (int16_t)FAR_TERM ? (int)INF : (int)least[0];
+    const int smallest = least8(least);
+    return smallest >= (int)FAR_TERM ? (int)INF : smallest;
 }
 
 void Heuristic::exact_terms(size_t g, const uint8_t* key, uint32_t* part, int16_t*,
@@ -951,7 +953,9 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
     const size_t n = stride_;  // a multiple of 8, and at least 8 with a placement
     const int16_t* a = s.cost + (size_t)from * n;
     const int16_t* b = s.cost + (size_t)to * n;
-    V8 low = dead;
+    // The first eight placements on their own, as most maps have no more: no loop and no
+    // starting minimum.
+    V8 low;
     if (s.kth) {
         // The colour counts its k nearest marbles: the moved one's old term leaves that
         // selection (the next one, or its new term, takes its place) or it was outside
@@ -963,22 +967,20 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
         auto eight = [&](size_t p) {
             V8 av = load8(a + p), t = load8(kth + p);
             V8 rival = t + ((av <= t) & load8(step + p));
-            low = min_lanes(low, load8(sum + p) - min_lanes(av, t) + min_lanes(load8(b + p), rival));
+            return load8(sum + p) - min_lanes(av, t) + min_lanes(load8(b + p), rival);
         };
-        size_t p = 0;
-        do
-            eight(p);
-        while ((p += 8) < n);
+        low = eight(0);
+        for (size_t p = 8; p < n; p += 8)
+            low = min_lanes(low, eight(p));
     } else {
         // The moved marble's term changes in every placement; nothing else does.
         auto eight = [&](size_t p) {
-            low = min_lanes(low, load8(sum + p) + min_lanes(load8(b + p) - load8(a + p), dead));
+            return load8(sum + p) + min_lanes(load8(b + p) - load8(a + p), dead);
         };
-        size_t p = 0;
-        do
-            eight(p);
-        while ((p += 8) < n);
+        low = eight(0);
+        for (size_t p = 8; p < n; p += 8)
+            low = min_lanes(low, eight(p));
     }
-    low = least8(low);
-    return low[0] >= DEAD ? (int)INF : (int)low[0];
+    const int smallest = least8(low);
+    return smallest >= DEAD ? (int)INF : smallest;
 }
