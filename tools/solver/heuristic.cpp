@@ -844,7 +844,9 @@ static V8 unsigned_min(V8 a, V8 b)
 #endif
 }
 
-int Heuristic::add_up(const uint8_t* key, uint32_t* parts, int16_t* near) const
+// Inline in prepare, which calls it for every expanded state.
+__attribute__((always_inline)) inline int Heuristic::add_up(const uint8_t* key, uint32_t* parts,
+                                                          int16_t* near) const
 {
     const size_t groups = groups_.size();
     for (size_t g = 0; g < groups; g++) {
