@@ -367,4 +367,99 @@ TEST(Heuristic, AssignmentWithMarblesShutAway)
     EXPECT_GT(competing, 100);
 }
 
+// The weak estimate worked out plainly: per placement, each colour's k nearest marbles (k
+// its places), each to its nearest place, out of reach when any of those is. *shut: the
+// fewest colours, over the placements, that count two terms out of reach or more.
+int nearest_places_estimate(const Heuristic& h, const RulesBoard& board,
+                            const KeyLayout& layout, const std::vector<uint8_t>& key, int* shut)
+{
+    int best = Heuristic::INF;
+    *shut = 1 << 20;
+    for (int i = 0; i < board.fig_cols; i++) {
+        for (int j = 0; j < board.fig_rows; j++) {
+            long total = 0;
+            int far = 0, colours_shut = 0;
+            for (int c = -1; c < 128; c++) {
+                std::vector<int> places;
+                for (int k = 0; k < board.fig_places; k++)
+                    if (board.fig_colour[k] == c)
+                        places.push_back(rules_board_cell(i, j) + board.fig_delta[k]);
+                if (places.empty())
+                    continue;
+                std::vector<int> terms;
+                for (int s = 0; s < layout.marbles; s++) {
+                    if (layout.slot_colour[(size_t)s] != c)
+                        continue;
+                    int near = Heuristic::INF;
+                    for (int place : places)
+                        near = std::min(near, h.distance(key[(size_t)s], place));
+                    terms.push_back(near);
+                }
+                std::sort(terms.begin(), terms.end());
+                int out = 0;
+                for (size_t k = 0; k < places.size(); k++) {
+                    if (k >= terms.size() || terms[k] >= Heuristic::INF)
+                        out++;
+                    else
+                        total += terms[k];
+                }
+                far += out;
+                colours_shut += out >= 2;
+            }
+            *shut = std::min(*shut, colours_shut);
+            if (far == 0)
+                best = std::min(best, (int)total);
+        }
+    }
+    return best;
+}
+
+// Marbles that slide through a one-way door into the narrow room behind it never come
+// back to the figure: their terms are out of reach, and two of them in one colour are
+// more than a signed 16-bit share holds. The weak estimate, fresh and after each move,
+// must still be what the marbles' nearest places make.
+TEST(Heuristic, WeakEstimateWithMarblesShutOut)
+{
+    static const struct {
+        std::vector<std::string> rows, fig;
+    } cases[] = {
+        {{"aaaaaaaa", "a0 1 a a", "a 0 1R a", "a    a a", "a    a a", "aaaaaaaa"},
+         {"01", "10"}},
+        {{"aaaaaaaa", "a0 12a a", "a 2 1R a", "a  0 a a", "a 20 a a", "aaaaaaaa"},
+         {"012", "21"}},
+        {{"aaaaaaaa", "a0 00a a", "a   0R a", "a    a a", "a    a a", "aaaaaaaa"},
+         {"00", "0"}},
+    };
+    int checked = 0, shut_out = 0;
+    for (size_t n = 0; n < sizeof cases / sizeof cases[0]; n++) {
+        for (unsigned seed = 1; seed <= 5; seed++) {
+            SCOPED_TRACE("case " + std::to_string(n) + ", seed " + std::to_string(seed));
+            int updates = 0;
+            auto check = [&](const Heuristic& h, const RulesBoard& board,
+                             const KeyLayout& layout, const std::vector<uint8_t>& key) {
+                Heuristic weak = h;
+                weak.set_assignment(false);
+                RulesBoard b = board;
+                std::vector<std::vector<uint8_t>> states = {key};
+                for (const Successor& s : successors(&b, layout, key))
+                    states.push_back(s.key);
+                for (const std::vector<uint8_t>& k : states) {
+                    int shut = 0;
+                    int expect = nearest_places_estimate(h, board, layout, k, &shut);
+                    ASSERT_EQ(weak.estimate(k.data()), expect);
+                    Heuristic::Base base;
+                    weak.prepare(k.data(), &base);
+                    ASSERT_EQ(base.value, expect);
+                    shut_out += shut > 0;
+                    checked++;
+                }
+            };
+            walk_checking_updates(solver_level(cases[n].rows, cases[n].fig), seed, 80,
+                                  &updates, check);
+        }
+    }
+    EXPECT_GT(checked, 3000);
+    EXPECT_GT(shut_out, 200);
+}
+
 }  // namespace

@@ -9,6 +9,10 @@
 
 #include "statestore.h"  // KEY_SLACK
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 enum { FAR = 255 };  // a distance table's "out of reach"
 
 // Eight terms side by side, for the loops the compiler does not vectorise by itself: one
@@ -45,12 +49,14 @@ static V max_lanes(V a, V b)
 }
 static V8 load8(const int16_t* p) { return load_lanes<V8>(p); }
 static V4 load4(const uint32_t* p) { return load_lanes<V4>(p); }
-// Every lane the smallest of v's.
-static V8 least8(V8 v)
+// The smallest of v's lanes. Halves and quarters swap as 32-bit lanes, and the last swap
+// leaves the high half alone: one SSE2 instruction each.
+static int least8(V8 v)
 {
-    v = min_lanes(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3));
-    v = min_lanes(v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5));
-    return min_lanes(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6));
+    typedef int32_t Q __attribute__((vector_size(16)));
+    v = min_lanes(v, (V8)__builtin_shufflevector((Q)v, (Q)v, 2, 3, 0, 1));
+    v = min_lanes(v, (V8)__builtin_shufflevector((Q)v, (Q)v, 1, 0, 3, 2));
+    return min_lanes(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 4, 5, 6, 7))[0];
 }
 
 // Relaxed graph nodes: a marble resting on a cell, or starting a leg from it in a dir.
@@ -333,10 +339,9 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
         for (size_t g = 0; g < groups; g++)
             for (int s = groups_[g].first; s < groups_[g].first + groups_[g].count; s++)
                 slot_[(size_t)s] = Slot{costs(g, 0), kth_at_[g]};
-    pad_.assign(stride_, (uint32_t)FAR_TERM);
+    pad_.assign(stride_, (int16_t)FAR_TERM);
     zeros_.assign(stride_, 0);  // exact_terms' missing marbles
-    std::fill_n(pad_.begin(), placement_at_.size(), 0u);
-    scratch_.resize(stride_);
+    std::fill_n(pad_.begin(), placement_at_.size(), (int16_t)0);
     part_.resize(groups * stride_);
     tight_.resize(stride_);
 }
@@ -609,12 +614,11 @@ void Heuristic::add_near_places(size_t g, const uint8_t* key, const uint32_t* mi
         block(b, std::integral_constant<int, 1>());
 }
 
-int Heuristic::strongest(const uint32_t* weak, const uint8_t* key, const uint32_t* parts,
-                         int enough) const
+int Heuristic::strongest(int weak, const uint8_t* key, const uint32_t* parts, int enough) const
 {
     const size_t n = placement_at_.size();
     if (!assign_ || n == 0)
-        return smallest(weak);
+        return weak;
     auto exact_at = [&](size_t p, uint32_t best) {
         uint32_t total = 0;
         for (size_t g = 0; g < groups_.size() && total < best; g++) {
@@ -808,7 +812,41 @@ void Heuristic::nearest_many(size_t g, const uint8_t* key, uint32_t* part, int16
         block(b, std::integral_constant<int, 1>());
 }
 
-int Heuristic::add_up(const uint8_t* key, uint32_t* sum, uint32_t* parts, int16_t* near) const
+// Saturating 16-bit steps for add_up: 32-bit lanes cut at INT16_MAX into 16 bits, and
+// unsigned 16-bit sums and minimums that stop at UINT16_MAX. SSE2 has each in one or two
+// instructions; plain code elsewhere.
+static V8 pack_cut(V4 lo, V4 hi)
+{
+#ifdef __SSE2__
+    return (V8)_mm_packs_epi32((__m128i)lo, (__m128i)hi);
+#else
+    const V4 top = INT16_MAX - V4{};
+    return __builtin_convertvector(
+        __builtin_shufflevector(min_lanes(lo, top), min_lanes(hi, top), 0, 1, 2, 3, 4, 5, 6, 7),
+        V8);
+#endif
+}
+static V8 add_saturated(V8 a, V8 b)
+{
+#ifdef __SSE2__
+    return (V8)_mm_adds_epu16((__m128i)a, (__m128i)b);
+#else
+    U8 s = (U8)a + (U8)b;
+    return (V8)(s | (U8)(s < (U8)a));
+#endif
+}
+static V8 unsigned_min(V8 a, V8 b)
+{
+#ifdef __SSE2__
+    return a - (V8)_mm_subs_epu16((__m128i)a, (__m128i)b);
+#else
+    return (V8)((U8)a < (U8)b ? (U8)a : (U8)b);
+#endif
+}
+
+// Inline in prepare, which calls it for every expanded state.
+__attribute__((always_inline)) inline int Heuristic::add_up(const uint8_t* key, uint32_t* parts,
+                                                          int16_t* near) const
 {
     const size_t groups = groups_.size();
     for (size_t g = 0; g < groups; g++) {
@@ -818,28 +856,25 @@ int Heuristic::add_up(const uint8_t* key, uint32_t* sum, uint32_t* parts, int16_
         else
             terms(g, key, part);
     }
-    // The shares added up, eight placements at a time, and cut at SUM_CAP: near's, and
-    // the smallest in reach is the same among them. Sums stay far below 2^31, so they
-    // compare as signed 32 bits.
+    // The shares added up in 16 bits, eight placements at a time, and cut at SUM_CAP:
+    // near's, and the smallest in reach is the same among them. Each share is cut at
+    // INT16_MAX and the sum stops at UINT16_MAX, both above SUM_CAP, so that every sum
+    // below SUM_CAP is exact and every other one comes to SUM_CAP.
+    static_assert((int32_t)SUM_CAP <= INT16_MAX, "cut sums compare as signed 16 bits");
     const size_t n = stride_;
-    const uint32_t* pad = pad_.data();
-    const V4 cap = (int32_t)SUM_CAP - V4{};
-    V8 least = (int16_t)SUM_CAP - V8{};
+    const int16_t* pad = pad_.data();
+    const V8 cap = (int16_t)SUM_CAP - V8{};
+    V8 least = cap;
     // Written for G colours (0: any number), so that a few add up without a loop.
     auto pass = [&](auto colours) {
         constexpr size_t G = colours;
         const size_t m = G ? G : groups;
         for (size_t p = 0; p < n; p += 8) {
-            V4 lo = load4(pad + p), hi = load4(pad + p + 4);
-            for (size_t g = 0; g < m; g++) {
-                lo += load4(parts + g * n + p);
-                hi += load4(parts + g * n + p + 4);
-            }
-            store_lanes(sum + p, lo);
-            store_lanes(sum + p + 4, hi);
-            V8w both = __builtin_shufflevector(min_lanes(lo, cap), min_lanes(hi, cap), 0, 1, 2, 3,
-                                               4, 5, 6, 7);
-            V8 cut = __builtin_convertvector(both, V8);
+            V8 total = load8(pad + p);
+            for (size_t g = 0; g < m; g++)
+                total = add_saturated(total, pack_cut(load4(parts + g * n + p),
+                                                      load4(parts + g * n + p + 4)));
+            V8 cut = unsigned_min(total, cap);
             least = min_lanes(least, cut);
             if (near)
                 store_lanes(near + p, cut);
@@ -851,8 +886,8 @@ int Heuristic::add_up(const uint8_t* key, uint32_t* sum, uint32_t* parts, int16_
     case 3: pass(std::integral_constant<size_t, 3>()); break;
     default: pass(std::integral_constant<size_t, 0>()); break;
     }
-    least = least8(least);
-    return least[0] >= (int16_t)FAR_TERM ? (int)INF : (int)least[0];
+    const int smallest = least8(least);
+    return smallest >= (int)FAR_TERM ? (int)INF : smallest;
 }
 
 void Heuristic::exact_terms(size_t g, const uint8_t* key, uint32_t* part, int16_t*,
@@ -880,38 +915,29 @@ void Heuristic::exact_terms(size_t g, const uint8_t* key, uint32_t* part, int16_
     }
 }
 
-int Heuristic::smallest(const uint32_t* sum) const
-{
-    uint32_t best = FAR_TERM;
-    for (size_t p = 0; p < stride_; p++)
-        best = std::min(best, sum[p]);
-    return best >= FAR_TERM ? INF : (int)best;
-}
-
 int Heuristic::estimate(const uint8_t* key) const
 {
     if (placement_at_.empty())
         return INF;
-    add_up(key, scratch_.data(), part_.data());
-    return strongest(scratch_.data(), key);
+    return strongest(add_up(key, part_.data()), key);
 }
 
 void Heuristic::prepare(const uint8_t* key, Base* base, int enough) const
 {
     // Sized once: a search keeps its Bases from one expansion to the next.
-    if (base->sum.size() != (groups_.size() + 1) * stride_ || base->near.size() != near_size_) {
-        base->sum.assign((groups_.size() + 1) * stride_, 0u);
+    if (base->sum.size() != groups_.size() * stride_ || base->near.size() != near_size_) {
+        base->sum.assign(groups_.size() * stride_, 0u);
         base->near.assign(near_size_, 0);
     }
     if (placement_at_.empty()) {
         base->value = INF;
         return;
     }
-    uint32_t* parts = base->sum.data() + stride_;
-    base->value = add_up(key, base->sum.data(), parts, base->near.data());
+    uint32_t* parts = base->sum.data();
+    base->value = add_up(key, parts, base->near.data());
     bool strong = assign_ && base->value < INF && enough >= 0;
-    base->strong = strong ? strongest(base->sum.data(), key, parts, enough >= INF ? -1 : enough)
-                          : base->value;
+    base->strong =
+        strong ? strongest(base->value, key, parts, enough >= INF ? -1 : enough) : base->value;
 }
 
 int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
@@ -929,7 +955,9 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
     const size_t n = stride_;  // a multiple of 8, and at least 8 with a placement
     const int16_t* a = s.cost + (size_t)from * n;
     const int16_t* b = s.cost + (size_t)to * n;
-    V8 low = dead;
+    // The first eight placements on their own, as most maps have no more: no loop and no
+    // starting minimum.
+    V8 low;
     if (s.kth) {
         // The colour counts its k nearest marbles: the moved one's old term leaves that
         // selection (the next one, or its new term, takes its place) or it was outside
@@ -941,22 +969,20 @@ int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
         auto eight = [&](size_t p) {
             V8 av = load8(a + p), t = load8(kth + p);
             V8 rival = t + ((av <= t) & load8(step + p));
-            low = min_lanes(low, load8(sum + p) - min_lanes(av, t) + min_lanes(load8(b + p), rival));
+            return load8(sum + p) - min_lanes(av, t) + min_lanes(load8(b + p), rival);
         };
-        size_t p = 0;
-        do
-            eight(p);
-        while ((p += 8) < n);
+        low = eight(0);
+        for (size_t p = 8; p < n; p += 8)
+            low = min_lanes(low, eight(p));
     } else {
         // The moved marble's term changes in every placement; nothing else does.
         auto eight = [&](size_t p) {
-            low = min_lanes(low, load8(sum + p) + min_lanes(load8(b + p) - load8(a + p), dead));
+            return load8(sum + p) + min_lanes(load8(b + p) - load8(a + p), dead);
         };
-        size_t p = 0;
-        do
-            eight(p);
-        while ((p += 8) < n);
+        low = eight(0);
+        for (size_t p = 8; p < n; p += 8)
+            low = min_lanes(low, eight(p));
     }
-    low = least8(low);
-    return low[0] >= DEAD ? (int)INF : (int)low[0];
+    const int smallest = least8(low);
+    return smallest >= DEAD ? (int)INF : smallest;
 }

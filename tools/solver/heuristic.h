@@ -31,8 +31,8 @@ public:
     // (each marble's nearest place); the state itself gets the assignment too, which a
     // search works out once per expanded state instead of once per successor.
     struct Base {
-        std::vector<uint32_t> sum;   // per placement: all terms added up; then each
-                                     // colour's share of it, placements side by side
+        std::vector<uint32_t> sum;   // per colour its share of every placement's sum,
+                                     // placements side by side
         std::vector<int16_t> near;   // per placement: the sum cut at SUM_CAP; then per
                                      // colour with more marbles than places (k places)
                                      // its k-th smallest term and the step up from it
@@ -99,11 +99,10 @@ private:
     // cheapest fill of every subset of the places, one marble after another.
     template <int K>
     static int32_t fill_by_subsets(const int16_t* terms, const uint8_t* cell, int m);
-    // The estimate with the assignment, given every placement's weak sum: placements
-    // whose weak sum is no smaller than the best found so far are passed over.
+    // The estimate with the assignment, given the weak one (the answer when it is off).
     // parts: the colours' shares add_up kept for this key (stride_ each), or null.
     // enough: stop at a placement whose assignment is no more than this.
-    int strongest(const uint32_t* weak, const uint8_t* key, const uint32_t* parts = nullptr,
+    int strongest(int weak, const uint8_t* key, const uint32_t* parts = nullptr,
                   int enough = -1) const;
     // strongest's filter for colour g of two places or more (P of them, 0: any number):
     // per placement, the larger of mine (its marbles' nearest places) and its places'
@@ -134,11 +133,9 @@ private:
     typedef void (Heuristic::*Terms)(size_t, const uint8_t*, uint32_t*, int16_t*,
                                      int16_t*) const;
     std::vector<Terms> terms_;  // per colour: which of the three works out its terms
-    // Every placement's sum of terms into sum (stride_ entries), each colour's share into
-    // parts (stride_ each); with near, a Base's near too. The smallest sum, INF when out
-    // of reach.
-    int add_up(const uint8_t* key, uint32_t* sum, uint32_t* parts, int16_t* near = nullptr) const;
-    int smallest(const uint32_t* sum) const;
+    // Each colour's share of every placement's sum of terms into parts (stride_ each);
+    // with near, a Base's near too. The smallest sum, INF when out of reach.
+    int add_up(const uint8_t* key, uint32_t* parts, int16_t* near = nullptr) const;
 
     // The large tables, made once and shared by the copies each thread makes: read only,
     // and on many threads they would add up to megabytes.
@@ -179,9 +176,8 @@ private:
                                      // colour in placement p; placements side by side, so
                                      // that one move's effect on all of them is a vector sum
     std::vector<size_t> kth_at_;     // per colour: where its k-th terms lie in Base::near
-    std::vector<uint32_t> pad_;      // per placement: 0, FAR_TERM for the padding
+    std::vector<int16_t> pad_;       // per placement: 0, FAR_TERM for the padding
     std::vector<int16_t> zeros_;     // per placement: 0
     size_t near_size_ = 0;           // of Base::near
-    mutable std::vector<uint32_t> scratch_;  // sums of a whole estimate
     mutable std::vector<uint32_t> part_;     // one colour's terms, or all of them
 };
