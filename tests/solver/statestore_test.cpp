@@ -1,11 +1,13 @@
 // The state store: every key found again under its id while segments grow one at a
-// time, old ids led to new ones, and the state and byte limits refused, not overrun.
+// time, old ids led to new ones, a lookup that adds what it misses, a growth that would
+// place a key too far tried larger, and the state and byte limits refused, not overrun.
 #include "statestore.h"
 
 #include <gtest/gtest.h>
 
 #include <string.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,12 +36,16 @@ struct Shape {
     int key_bits;  // 0: kept whole
     int far_bits;
     int segments;
+    uint64_t first_bytes = UINT64_MAX;  // the byte limit the segments start under
 };
 
 // Whole keys: keys up to 7 bytes are compared with their data byte in one word, longer
 // ones a word at a time. Keys kept in part: of several widths, slots of four bytes among
 // them (looked up four at a time), in two segments and in many, and with so few bits for
-// how far a key lies from its home that segments must grow before they are full.
+// how far a key lies from its home that segments must grow before they are full. Growth
+// moves keys kept in part between slots of one fixed width in most shapes, of any widths
+// where far_bits is not the usual; segments that start very small keep every bit of a
+// word at first, then fewer bytes as they grow.
 class StoreGrowth : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(StoreGrowth, KeysKeepTheirIdsOrLeadToTheNewOnes)
@@ -50,8 +56,9 @@ TEST_P(StoreGrowth, KeysKeepTheirIdsOrLeadToTheNewOnes)
     auto key = [&](uint32_t i) {
         return shape.key_bits ? number_key(i, len, shape.key_bits) : key_of(i, len);
     };
-    StateStore store(len, UINT32_MAX, UINT64_MAX, shape.segments, 0, shape.key_bits,
+    StateStore store(len, UINT32_MAX, shape.first_bytes, shape.segments, 0, shape.key_bits,
                      shape.far_bits);
+    store.set_byte_limit(UINT64_MAX);
     std::vector<uint32_t> id_of(1);  // per key number its id, as a search's open list keeps it
     int grown = 0;
     auto grow = [&](uint64_t h) {
@@ -63,19 +70,38 @@ TEST_P(StoreGrowth, KeysKeepTheirIdsOrLeadToTheNewOnes)
         store.finish_grow();
         grown++;
     };
+    // As a search adds them: where a key goes is worked out a few keys before its lookup,
+    // and its segment may have grown by then. Every other key is looked up and added in
+    // two calls.
+    const uint32_t ahead = 8;
+    std::vector<StateStore::Spot> spots(n + 1);
+    auto spot_of = [&](uint32_t i) {
+        std::vector<uint8_t> k = key(i);
+        return store.spot(store.hash(k.data()));
+    };
+    for (uint32_t i = 1; i <= ahead && i <= n; i++)
+        spots[i] = spot_of(i);
     for (uint32_t i = 1; i <= n; i++) {
         std::vector<uint8_t> k = key(i);
         uint64_t h = store.hash(k.data());
-        ASSERT_LT(store.find(k.data(), h), 0) << i;
-        if (store.must_grow(h))
-            grow(h);
-        int64_t id = store.add(k.data(), h, (uint8_t)(1 + i % 200));
-        while (id < 0 && store.must_grow(h)) {  // too crowded around its home
-            grow(h);
-            id = store.add(k.data(), h, (uint8_t)(1 + i % 200));
+        const uint8_t data = (uint8_t)(1 + i % 200);
+        int64_t id;
+        if (i % 2) {
+            StateStore::Found found = store.find_or_add(k.data(), spots[i], data);
+            ASSERT_EQ(found.data, 0) << i;  // not stored before
+            id = found.id;
+        } else {
+            ASSERT_LT(store.find(k.data(), h), 0) << i;
+            id = store.add(k.data(), h, data);
         }
-        ASSERT_GE(id, 0) << i;
+        while (id < 0) {  // full, or too crowded around its home
+            ASSERT_TRUE(store.must_grow(h)) << i;
+            grow(h);
+            id = store.add(k.data(), h, data);
+        }
         id_of.push_back((uint32_t)id);
+        if (i + ahead <= n)
+            spots[i + ahead] = spot_of(i + ahead);
     }
     EXPECT_GT(grown, 20);
     EXPECT_EQ(store.count(), n);
@@ -87,7 +113,11 @@ TEST_P(StoreGrowth, KeysKeepTheirIdsOrLeadToTheNewOnes)
         ASSERT_EQ(back, k) << number;
         ASSERT_EQ(store.data(id), (uint8_t)(1 + number % 200)) << number;
         ASSERT_EQ(store.find(k.data(), store.hash(k.data())), (int64_t)id) << number;
+        StateStore::Found found = store.find_or_add(k.data(), spot_of(number), 1);
+        ASSERT_EQ(found.id, (int64_t)id) << number;
+        ASSERT_EQ(found.data, (uint8_t)(1 + number % 200)) << number;
     }
+    EXPECT_EQ(store.count(), n);  // found, not added again
     if (shape.far_bits < StateStore::FAR_BITS)
         return;  // such crowded segments grow far before they are full
     // At its largest the store held one grown segment twice, never the whole table.
@@ -106,13 +136,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Shape{12, 0, 10, 32}, Shape{3, 20, 10, 32}, Shape{4, 27, 10, 32},
                       Shape{5, 35, 10, 32},
                       Shape{7, 53, 10, 32}, Shape{8, 60, 10, 32}, Shape{7, 53, 4, 32},
-                      Shape{5, 35, 3, 2}));
+                      Shape{5, 35, 3, 2}, Shape{8, 60, 10, 8, 8 * 200},
+                      Shape{5, 35, 10, 4, 4 * 100}, Shape{9, 0, 10, 8, 8 * 200}));
 
-TEST(StateStore, AnAddAfterALookupThatMissedTakesASlotStillEmpty)
+TEST(StateStore, ALookupAddsWhatItMissesUnlessItsSegmentMustGrow)
 {
-    // A lookup that misses notes where its key would go. Here a key of the same home is
-    // added in between and takes that slot: the add of the first must walk on. Keys are
-    // kept in part, in one segment, so that neighbouring hashes share a home.
+    // Keys kept in part, in one segment, so that neighbouring hashes share a home: pairs
+    // of them go in one after the other, each found with its data byte afterwards.
     const int bits = 27;
     Scramble scramble(bits);
     StateStore store(4, UINT32_MAX, UINT64_MAX, 1, 0, bits);
@@ -124,33 +154,108 @@ TEST(StateStore, AnAddAfterALookupThatMissedTakesASlotStillEmpty)
     };
     std::vector<std::vector<uint8_t>> keys;
     std::vector<uint32_t> ids;
-    auto add = [&](const std::vector<uint8_t>& k) {
-        uint64_t h = store.hash(k.data());
-        int64_t id = store.add(k.data(), h, 1);
-        while (id < 0 && store.must_grow(h)) {
-            ASSERT_TRUE(store.grow(h));
-            for (uint32_t& old : ids)
-                old = store.moved_id(old);
-            store.finish_grow();
-            id = store.add(k.data(), h, 1);
-        }
-        ASSERT_GE(id, 0);
-        keys.push_back(k);
-        ids.push_back((uint32_t)id);
-    };
+    int refused = 0;
     for (uint64_t i = 1; i <= 30000; i++) {
         const uint64_t first = (i * 0x9e3779b9ull << 1) & ((1ull << bits) - 1);
-        std::vector<uint8_t> a = key(first), b = key(first + 1);
-        ASSERT_EQ(store.hash(a.data()), first);
-        ASSERT_LT(store.find(a.data(), first), 0);
-        add(b);
-        add(a);
+        for (uint64_t h : {first, first + 1}) {
+            std::vector<uint8_t> k = key(h);
+            ASSERT_EQ(store.hash(k.data()), h);
+            // Worked out before the segment may grow.
+            const StateStore::Spot spot = store.spot(h);
+            const uint64_t count = store.count();
+            StateStore::Found found = store.find_or_add(k.data(), spot, (uint8_t)(1 + i % 100));
+            if (found.id < 0) {
+                // Nothing added: the segment must grow first. It still misses afterwards,
+                // and the spot from before the growth still tells where it goes.
+                refused++;
+                ASSERT_EQ(store.count(), count);
+                ASSERT_TRUE(store.must_grow(h));
+                ASSERT_TRUE(store.grow(h));
+                for (uint32_t& old : ids)
+                    old = store.moved_id(old);
+                store.finish_grow();
+                ASSERT_LT(store.find(k.data(), h), 0);
+                found = store.find_or_add(k.data(), spot, (uint8_t)(1 + i % 100));
+            }
+            ASSERT_GE(found.id, 0) << i;
+            ASSERT_EQ(found.data, 0) << i;
+            ASSERT_EQ(store.count(), count + 1);
+            keys.push_back(k);
+            ids.push_back((uint32_t)found.id);
+        }
     }
+    EXPECT_GT(refused, 5);
     std::vector<uint8_t> back(4 + KEY_SLACK);
     for (size_t n = 0; n < keys.size(); n++) {
-        ASSERT_EQ(store.find(keys[n].data(), store.hash(keys[n].data())), (int64_t)ids[n]) << n;
+        const uint64_t h = store.hash(keys[n].data());
+        ASSERT_EQ(store.find(keys[n].data(), h), (int64_t)ids[n]) << n;
+        store.set_data(ids[n], 200);
+        StateStore::Found found = store.find_or_add(keys[n].data(), store.spot(h), 1);
+        ASSERT_EQ(found.id, (int64_t)ids[n]) << n;
+        ASSERT_EQ(found.data, 200) << n;
         store.key(ids[n], back.data());
         ASSERT_EQ(back, keys[n]) << n;
+    }
+    EXPECT_EQ(store.count(), keys.size());
+
+    // A store that is full adds nothing, and no growth makes room.
+    StateStore few(4, 10);
+    for (uint32_t i = 1; i <= 11; i++) {
+        std::vector<uint8_t> k = key_of(i, 4);
+        StateStore::Found found = few.find_or_add(k.data(), few.spot(few.hash(k.data())), 1);
+        EXPECT_EQ(found.id >= 0, i <= 10) << i;
+        EXPECT_EQ(found.data, 0) << i;
+    }
+    EXPECT_EQ(few.count(), 10u);
+    std::vector<uint8_t> k = key_of(11, 4);
+    EXPECT_FALSE(few.must_grow(few.hash(k.data())));
+}
+
+TEST(StateStore, AGrowthThatWouldPlaceAKeyTooFarTriesLargerWithTheOldSlotsIntact)
+{
+    // One segment of 32768 slots, keys of 27 bits kept in part and at most 7 slots past
+    // their homes: a key's number is its hash, and its home the number's top 15 bits.
+    // Eight keys of home 0 lie in slots 0 to 7, and one of home 1 in slot 8, so that
+    // growth reads them last, after the wrap. Grown by an eighth, all nine have home 1,
+    // and the last would lie 8 past it: that growth gives the old slots read so far their
+    // keys back, and the next, to twice the slots, spreads them over homes 2 and 3.
+    const int bits = 27;
+    Scramble scramble(bits);
+    StateStore store(4, UINT32_MAX, UINT64_MAX, 1, 0, bits, 3);
+    auto key = [&](uint64_t number) {
+        std::vector<uint8_t> k(4 + KEY_SLACK, 0);
+        uint64_t v = scramble.undo(number);
+        memcpy(k.data(), &v, 4);
+        return k;
+    };
+    std::vector<uint64_t> numbers;
+    for (uint64_t k = 0; k < 8; k++)
+        numbers.push_back(3641 + 50 * k);  // 3641 * 36864 / 2^27 is just above 1
+    numbers.push_back(7000);
+    for (uint64_t k = 0; k < 2000; k++)
+        numbers.push_back((100 + 16 * k) << 12 | (k * 37 % 4096));  // read before the wrap
+    std::vector<uint32_t> ids;
+    for (uint64_t n : numbers) {
+        std::vector<uint8_t> k = key(n);
+        ASSERT_EQ(store.hash(k.data()), n);
+        int64_t id = store.add(k.data(), n, (uint8_t)(1 + n % 200));
+        ASSERT_GE(id, 0) << n;
+        ids.push_back((uint32_t)id);
+    }
+    EXPECT_EQ(ids[8], 8u);
+    const size_t before = store.bytes();
+    ASSERT_TRUE(store.grow(numbers[0]));
+    for (uint32_t& id : ids)
+        id = store.moved_id(id);
+    store.finish_grow();
+    EXPECT_GT(store.bytes(), 2 * before);  // it took the second size
+    std::vector<uint8_t> back(4 + KEY_SLACK);
+    for (size_t i = 0; i < numbers.size(); i++) {
+        std::vector<uint8_t> k = key(numbers[i]);
+        ASSERT_EQ(store.find(k.data(), numbers[i]), (int64_t)ids[i]) << i;
+        ASSERT_EQ(store.data(ids[i]), (uint8_t)(1 + numbers[i] % 200)) << i;
+        store.key(ids[i], back.data());
+        ASSERT_EQ(back, k) << i;
     }
 }
 

@@ -666,40 +666,50 @@ void Worker::take(const Mail& mail)
     const int plen = s_.packed_len_;
     const size_t entry = (size_t)plen + 2;
     const uint8_t* const end = mail.bytes.data() + mail.used;
-    // Each state's slot is asked for a few states before its lookup.
-    uint64_t hashes[LOOKUP_AHEAD];
-    const uint8_t* ahead = mail.bytes.data();
-    for (size_t i = 0; i < LOOKUP_AHEAD && ahead < end; i++, ahead += entry) {
-        hashes[i] = store.hash(ahead);
-        store.prefetch_slot(hashes[i]);
-    }
-    size_t i = 0;
-    for (const uint8_t* e = mail.bytes.data(); e < end; e += entry) {
-        const uint64_t h = hashes[i];
-        if (ahead < end) {
-            hashes[i] = store.hash(ahead);
-            store.prefetch_slot(hashes[i]);
-            ahead += entry;
-        }
-        i = (i + 1) % LOOKUP_AHEAD;
+    // Most states were stored before and are no cheaper now: the others, added, reached
+    // more cheaply or with no room for them, are seen to out of the loop.
+    auto settle = [this, plen](const uint8_t* e, StateStore::Found found, uint64_t hash)
+        __attribute__((noinline)) {
         const int g = e[plen];
         const int f = g + e[plen + 1];
-        int64_t found = store.find(e, h);
-        if (found >= 0) {
-            uint8_t old = store.data((uint32_t)found);
-            if ((old & CLOSED) || data_g(old) <= g)
-                continue;
-            store.set_data((uint32_t)found, open_data(g));
-            open.push(f, f - g, (uint32_t)found);
-            continue;
+        if (found.data) {
+            store.set_data((uint32_t)found.id, open_data(g));  // reached more cheaply
+            open.push(f, f - g, (uint32_t)found.id);
+            return;
         }
-        int64_t nid = insert(e, h, g);
-        if (nid < 0) {
+        // Added, or its segment must grow first.
+        int64_t id = found.id >= 0 ? found.id : insert(e, hash, g);
+        if (id < 0) {
             dropped = std::min(dropped, f);
             s_.note_dropped(f);
-            continue;
+            return;
         }
-        open.push(f, f - g, (uint32_t)nid);
+        open.push(f, f - g, (uint32_t)id);
+    };
+    // Each state's slot is asked for a few states before its lookup, and where it lies is
+    // worked out then, once.
+    StateStore::Spot spots[LOOKUP_AHEAD];
+    StateStore::Spot* const last = spots + LOOKUP_AHEAD - 1;
+    const uint8_t* ahead = mail.bytes.data();
+    for (size_t i = 0; i < LOOKUP_AHEAD && ahead < end; i++, ahead += entry) {
+        spots[i] = store.spot(store.hash(ahead));
+        store.prefetch(spots[i]);
+    }
+    StateStore::Spot* spot = spots;
+    for (const uint8_t* e = mail.bytes.data(); e < end; e += entry) {
+        const int g = e[plen];
+        const uint64_t hash = spot->hash;
+        const StateStore::Found found = store.find_or_add(e, *spot, open_data(g));
+        // Its place in the ring to the state a few on.
+        if (ahead < end) {
+            *spot = store.spot(store.hash(ahead));
+            store.prefetch(*spot);
+            ahead += entry;
+        }
+        spot = spot == last ? spots : spot + 1;
+        if (found.data && ((found.data & CLOSED) || data_g(found.data) <= g))
+            continue;  // stored before, and no cheaper now
+        settle(e, found, hash);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 static inline bool same_key(const uint8_t* a, const uint8_t* b, int len)
@@ -137,6 +138,7 @@ StateStore::StateStore(int key_len, uint64_t max_states, uint64_t max_bytes, int
     while (segments_ > 1 && (segments_ > SEGMENTS || (segments_ & (segments_ - 1))))
         segments_--;
     segments_ = std::max(1, segments_);
+    segment_mask_ = (uint64_t)segments_ - 1;
     // Kept in part when even the smallest segment's slot keeps a word or less.
     int seg_bits = log2_floor((uint64_t)segments_);
     far_bits = std::max(1, std::min(far_bits, 16));
@@ -147,6 +149,7 @@ StateStore::StateStore(int key_len, uint64_t max_states, uint64_t max_bytes, int
         scramble_ = Scramble(key_bits);
         segment_bits_ = seg_bits;
         place_bits_ = std::max(0, key_bits - seg_bits);
+        place_shift_ = place_bits_ > 0 ? 64 - place_bits_ : 0;  // with 0 bits the number is 0
         far_bits_ = far_bits;
         far_mask_ = bit_mask(far_bits);
     }
@@ -192,7 +195,8 @@ void StateStore::shape(Layout* s, uint64_t slots) const
     unsigned __int128 all = (unsigned __int128)1 << place_bits_;
     s->per_home = (uint64_t)(all / slots);
     s->extra = (uint64_t)(all % slots);
-    s->reciprocal = ~0ull / slots;
+    s->fraction = (uint64_t)((((unsigned __int128)s->extra << 64) + slots - 1) / slots);
+    s->round = 0 - (uint64_t)(((unsigned __int128)1 << 64) / slots);
     s->far_bits = far_bits_;
     s->far_mask = far_mask_;
     s->walk = std::min(far_mask_ + 1, slots);
@@ -214,29 +218,30 @@ inline uint64_t StateStore::number_at(const Layout& s, const uint8_t* table, uin
     memcpy(&v, p, 8);  // a table has KEY_SLACK bytes past its last slot
     v &= s.value_mask;
     uint64_t far = v & s.far_mask;
-    uint64_t home = i >= far ? i - far : i + s.slots - far;
+    return number_of(s, i >= far ? i - far : i + s.slots - far, v);
+}
+
+inline uint64_t StateStore::number_of(const Layout& s, uint64_t home, uint64_t v)
+{
     // The first number whose home this is, home * 2^place_bits / slots rounded up; the
     // slot's low bits tell which of the next. That is home * per_home, plus home * extra /
-    // slots rounded up, where home * extra stays below 2^52 (segments have at most 2^26
-    // slots): the quotient by the reciprocal is one short at most, and is put right without
-    // a branch, as a growth reads keys in an order no branch predicts.
-    const uint64_t slots = s.slots;
-    const uint64_t u = home * s.extra + slots - 1;
-    uint64_t q = (uint64_t)(((unsigned __int128)u * s.reciprocal) >> 64);
-    q += u - q * slots >= slots;
-    uint64_t first = home * s.per_home + q;
-    uint64_t low = v >> s.far_bits;
+    // slots rounded up: home * fraction / 2^64 lies above home * extra / slots by less
+    // than home / 2^64, far below 1 / slots (segments have at most 2^26 slots), so that
+    // with round added its whole part is one more exactly where home * extra / slots has
+    // a fraction.
+    const uint64_t first =
+        home * s.per_home + (uint64_t)(((unsigned __int128)home * s.fraction + s.round) >> 64);
+    const uint64_t low = v >> s.far_bits;
     return first + ((low - first) & s.low_mask);
 }
 
-int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) const
+int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t home,
+                            const uint8_t** at) const
 {
-    if (partial_)
-        return find_number(s, place_number(h));
     if (!s.slots)
         return NO_SLOT;
     const uint8_t* base = s.table.data();
-    uint64_t i = home(h, s);
+    uint64_t i = home;
     const int len = key_len_;
     const uint64_t stride = (uint64_t)s.slot_len;
     if (len < 8) {
@@ -244,7 +249,8 @@ int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) co
         const uint64_t want = key_word(key, len), mask = (1ull << (8 * len)) - 1;
         for (;; i = i + 1 == s.slots ? 0 : i + 1) {
             uint64_t w;
-            memcpy(&w, base + i * stride, 8);
+            *at = base + i * stride;
+            memcpy(&w, *at, 8);
             if (!(uint8_t)(w >> (8 * len)))
                 return ~(int64_t)i;
             if ((w & mask) == want)
@@ -255,6 +261,7 @@ int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t h) co
     memcpy(&first, key, 8);
     for (;; i = i + 1 == s.slots ? 0 : i + 1) {
         const uint8_t* p = base + i * stride;
+        *at = p;
         if (!p[len])
             return ~(int64_t)i;
         uint64_t w;
@@ -297,42 +304,50 @@ static inline void put_slot(uint8_t* p, uint64_t value, int value_len, uint8_t d
 
 int64_t StateStore::add(const uint8_t* key, uint64_t h, uint8_t data)
 {
-    int g = segment_of(h);
+    const Spot at = spot(h);
+    const int g = segment_of(h);
+    const Segment& s = seg_[g];
+    if (s.count >= s.room || count_ >= max_states_ || !data)
+        return -1;
+    // The first empty slot from the home on: the key is not stored.
+    const uint8_t* d = s.table.data() + at.home * (uint64_t)s.slot_len + (uint64_t)s.value_len;
+    uint64_t i = at.home;
+    while (*d) {
+        d += s.slot_len;
+        if (++i == s.slots) {
+            i = 0;
+            d = s.table.data() + s.value_len;
+        }
+    }
+    return add_at(g, ~(int64_t)i, at.home, at.first, key, data);
+}
+
+StateStore::Found StateStore::find_or_add_again(const uint8_t* key, uint64_t h, uint8_t data)
+{
+    return find_or_add(key, spot(h), data);
+}
+
+int64_t StateStore::add_at(int g, int64_t walked, uint64_t home, uint64_t first,
+                           const uint8_t* key, uint8_t data)
+{
     Segment& s = seg_[g];
     if (s.count >= s.room || count_ >= max_states_ || !data)
         return -1;
-    uint8_t* base = s.table.data();
-    const uint64_t stride = (uint64_t)s.slot_len;
-    uint64_t i = home(h, s), far = 0;
-    if (h == missed_hash_ && missed_slot_ != UINT64_MAX &&
-        !base[missed_slot_ * stride + (uint64_t)s.value_len]) {
-        // Where the lookup that missed it ended: every slot from the home to there was
-        // taken then, and no slot is emptied until the segment grows.
-        far = past(missed_slot_, i, s.slots);
-        i = missed_slot_;
-    } else {
-        for (const uint8_t* d = base + i * stride + s.value_len; *d; far++) {
-            d += stride;
-            if (++i == s.slots) {
-                i = 0;
-                d = base + s.value_len;
-            }
-        }
+    const uint64_t i = ~(uint64_t)walked, far = past(i, home, s.slots);
+    if (walked == NO_SLOT || (partial_ && far > far_mask_)) {
+        s.room = s.count;  // too crowded here: the segment grows first
+        return -1;
     }
+    uint8_t* p = s.table.data() + i * (uint64_t)s.slot_len;
     if (partial_) {
-        if (far > far_mask_) {
-            s.room = s.count;  // too crowded here: the segment grows first
-            return -1;
-        }
-        uint64_t number = place_number(h);
-        put_slot(base + i * stride, kept(s, number, far), s.value_len, data);
+        put_slot(p, first | far, s.value_len, data);
     } else {
-        copy_bytes(base + i * stride, key, key_len_);
-        base[i * stride + (uint64_t)key_len_] = data;
+        copy_bytes(p, key, key_len_);
+        p[key_len_] = data;
     }
     s.count++;
     count_++;
-    return (int64_t)((uint64_t)g << SEGMENT_SHIFT | i);
+    return id_of(g, i);
 }
 
 void StateStore::key(uint32_t id, uint8_t* out) const
@@ -355,82 +370,213 @@ void StateStore::key(uint32_t id, uint8_t* out) const
 
 bool StateStore::move_keys(Segment* old, Segment* s) const
 {
-    return partial_ ? move_keys_as<true>(old, s) : move_keys_as<false>(old, s);
+    if (!partial_)
+        return move_keys_as<0>(old, s);
+    // Slots of one width before and after, as in all growths but the few that take the
+    // kept bits below a byte's edge, and old slots with room for the new slot's number:
+    // the loop for that width has its loads, stores and shifts fixed, FAR_BITS among them
+    // (so that slots keep three bytes at least). It also takes a number's new home from
+    // one product, for slots below 2^place_bits, as they all but always are.
+    if (old->slot_len == s->slot_len && new_slot_bytes(*old, s->slots) &&
+        far_bits_ == FAR_BITS && (!place_shift_ || s->slots >> (64 - place_shift_) == 0)) {
+        switch (s->slot_len) {
+        case 3: return move_keys_as<3>(old, s);
+        case 4: return move_keys_as<4>(old, s);
+        case 5: return move_keys_as<5>(old, s);
+        case 6: return move_keys_as<6>(old, s);
+        case 7: return move_keys_as<7>(old, s);
+        case 8: return move_keys_as<8>(old, s);
+        case 9: return move_keys_as<9>(old, s);
+        default: break;
+        }
+    }
+    return move_keys_as<1>(old, s);
 }
 
-template <bool partial>
+template <int WIDTH>
 bool StateStore::move_keys_as(Segment* old, Segment* s) const
 {
-    // Homes keep the order of place numbers, and the old slots hold them nearly in that
-    // order from the start of a run: read so, from the first empty slot on, most keys
-    // land just past the last one placed, or on their home beyond it, without probing.
-    // The run of new slots that ends at the key placed furthest on is known to be taken,
-    // from the home where it began: a key whose home lies in it goes on at its end.
-    // The layouts are copied: the slots written might be any of the store's bytes.
-    const Layout was = *old, now = *s;
+    // One pass over the old slots from an empty one on. Kept in part, each key's home is
+    // its slot less the distance it keeps, and its place number follows from the home and
+    // the low bits it keeps: no key is hashed again.
+    //
+    // Homes keep the order of place numbers, and a run of taken slots from an empty one
+    // on holds only keys whose homes lie in it: read from an empty slot on, the keys come
+    // in the order of their homes from one run to the next, and out of that order only
+    // within a run. They are placed on a count that goes on past the table's end instead
+    // of wrapping: a key's new home there is its new home slot, plus the table's slots
+    // when its old home lies past the wrap of the old table. Every place taken lies
+    // below `fill`, and which of the 63 just below it are taken is kept in a word: a key
+    // goes on its home at or past fill, or on the first place free from its home on in
+    // the word (fill, at the latest), and the table itself is read only for a key whose
+    // home lies further back. Places from `limit` on wrap to slots that the first keys
+    // placed may have taken, and are read in the table too.
+    constexpr bool partial = WIDTH != 0;
+    constexpr bool fixed = WIDTH >= 2;  // slots of WIDTH bytes, before and after
+    const Layout was = *old, now = *s;  // copied: the slots written might be any bytes
     const int key_len = key_len_;
-    const uint64_t stride = (uint64_t)was.slot_len, to_stride = (uint64_t)now.slot_len;
+    const uint64_t stride = (uint64_t)(fixed ? WIDTH : was.slot_len);
+    const uint64_t to_stride = (uint64_t)(fixed ? WIDTH : now.slot_len);
+    const int dv = fixed ? WIDTH - 1 : was.value_len, tv = fixed ? WIDTH - 1 : now.value_len;
+    const uint64_t value_mask = fixed ? bit_mask(8 * (WIDTH - 1)) : was.value_mask;
     const uint64_t old_slots = was.slots, slots = now.slots;
     uint8_t* const from = old->table.data();
     uint8_t* const to = s->table.data();
-    const int dv = was.value_len, tv = now.value_len;
-    const int keep = new_slot_bytes(was, slots);
+    const int keep = fixed ? std::min(WIDTH - 1, 4) : new_slot_bytes(was, slots);
+    // A place number's new home is the high word of its product with this (kept in part,
+    // a fixed width is only taken where it fits a word), or with slots once moved up.
+    const int place_shift = fixed ? 0 : place_shift_;
+    const uint64_t scale = fixed ? slots << place_shift_ : slots;
+    // What a key kept in part keeps, and the numbers of one home, in the old slots.
+    const int far_bits = fixed ? (int)FAR_BITS : was.far_bits;
+    const uint64_t far_mask = bit_mask(far_bits);
+    const uint64_t low_mask = was.low_mask;
+    // The bits of an old slot that a new one keeps as they are: its low bits (the new
+    // ones are as many or fewer), and with a fixed width its data byte.
+    const uint64_t kept_mask =
+        now.low_mask << far_bits | (fixed && WIDTH <= 8 ? ~value_mask : 0);
+    const uint64_t per_home = was.per_home, fraction = was.fraction, round = was.round;
     uint64_t start = 0;
     while (from[start * stride + (uint64_t)dv])
         start++;  // never full: it grows at seven eighths
-    uint64_t run_start = 0, run_end = 0;  // the new slots known to be taken
-    uint64_t j = start;
-    uint8_t* p = from + j * stride;
-    for (uint64_t k = 0; k < old_slots; k++, j++, p += stride) {
-        if (j == old_slots) {
-            j = 0;
-            p = from;
-        }
-        if (!p[dv])
-            continue;
-        uint64_t number = partial ? number_at(was, from, j) : state_hash(p, key_len);
-        uint64_t at = home_of(number, slots);
-        uint64_t i = at - run_start < run_end - run_start ? run_end : at;
-        if (i == slots)
-            i = 0;
-        while (to[i * to_stride + (uint64_t)tv])
+    // No key's home is the empty slot: every key's new home lies from start's on.
+    uint64_t fill = (uint64_t)((unsigned __int128)start * slots / old_slots);
+    const uint64_t limit = fill + slots;
+    uint64_t free = ~0ull;  // bit k: place fill - 63 + k is free; bit 63 (fill) is set
+    // Place x, from fill - 63 on, is taken: fill moves on past it and the word with it,
+    // the places it passes being free.
+    auto take = [&](uint64_t x) __attribute__((always_inline)) {
+        const uint64_t next = x + 1 > fill ? x + 1 : fill, shift = next - fill;
+        free = (uint64_t)((int64_t)free >> (shift < 63 ? shift : 63)) & ~(1ull << (x + 63 - next));
+        fill = next;
+    };
+    // The first free place from x on, read in the table. The places from `run` to
+    // `run_end` are known to be taken, from the last such read.
+    uint64_t run = 0, run_end = 0;
+    // The slot of a place: places lie below 3 * slots.
+    auto slot_of = [&](uint64_t x) {
+        x = x >= slots ? x - slots : x;
+        return x >= slots ? x - slots : x;
+    };
+    auto probe = [&](uint64_t x) __attribute__((noinline)) {
+        const uint64_t from_x = x;
+        if (x >= run && x < run_end)
+            x = run_end;
+        uint64_t i = x % slots;
+        while (to[i * to_stride + (uint64_t)tv]) {
+            x++;
             i = i + 1 == slots ? 0 : i + 1;
-        if (i >= at && i >= run_end) {
-            // Every slot from the home to it was taken: the run goes on, or a new one
-            // begins past its end.
-            run_start = at > run_end ? at : std::min(run_start, at);
-            run_end = i + 1;
         }
-        if constexpr (partial) {
-            uint64_t far = past(i, at, slots);
-            if (far > now.far_mask) {
-                // The old slots read so far are given their keys back from the new ones.
-                for (uint64_t b = 0; b < k && keep; b++) {
-                    uint64_t jb = start + b < old_slots ? start + b : start + b - old_slots;
-                    uint8_t* q = from + jb * stride;
-                    if (!q[dv])
-                        continue;
-                    uint64_t nb = number_at(now, to, new_slot_at(*old, jb, keep));
-                    uint64_t fb = past(jb, home_of(nb, old_slots), old_slots);
-                    put_slot(q, kept(was, nb, fb), dv, q[dv]);
+        run = from_x >= run && from_x < run_end ? run : from_x;
+        run_end = x + 1;  // x is about to be taken
+        return x;
+    };
+    // The keys of old slots first to end (before the wrap, or after it: `wrapped`,
+    // where a key's home may lie on either side of the wrap). False when one would lie
+    // too far past its new home, with the old slots read so far put back.
+    auto move = [&](uint64_t first, uint64_t end, auto wrapped) __attribute__((always_inline)) {
+        constexpr bool after = decltype(wrapped)::value;
+        // Before the wrap, places below slots are slots themselves; after it, places from
+        // slots to limit lie so far on. Others, few, are read in the table.
+        const uint64_t base = after ? slots : 0, span = after ? limit - slots : slots;
+        uint8_t* p = from + first * stride;
+        for (uint64_t j = first; j < end; j++, p += stride) {
+            uint64_t w;
+            memcpy(&w, p, 8);  // a table has KEY_SLACK bytes past its last slot
+            const uint8_t data = fixed && WIDTH <= 8 ? (uint8_t)(w >> (8 * dv)) : p[dv];
+            if (!data)
+                continue;
+            uint64_t number, at;
+            if constexpr (partial) {
+                // The low bits read past the value bytes are cut by low_mask.
+                const uint64_t far = w & far_mask;
+                uint64_t home = j - far;
+                bool later = after;
+                if constexpr (after) {
+                    later = j >= far;  // the home too lies past the old table's end
+                    home = later ? home : home + old_slots;
                 }
-                return false;
+                // As number_of.
+                const uint64_t lowest =
+                    home * per_home + (uint64_t)(((unsigned __int128)home * fraction + round) >> 64);
+                number = lowest + (((w >> far_bits) - lowest) & low_mask);
+                at = (uint64_t)(((unsigned __int128)(number << place_shift) * scale) >> 64);
+                if (after && later)
+                    at += slots;
+            } else {
+                number = state_hash(p, key_len);
+                at = home_of(number, slots);
+                if (after && home_of(number, old_slots) <= j)
+                    at += slots;
             }
-            put_slot(to + i * to_stride, kept(now, number, far), tv, p[dv]);
-        } else {
-            copy_bytes(to + i * to_stride, p, now.slot_len);
+            // The first free place from the home on: the word tells it (fill at the
+            // latest) unless the home lies further back, and a home past fill is the
+            // place itself: the word's answer then, from a bit the shift takes modulo 64,
+            // is fill at most, below the home (compared with signs: it may lie below 0).
+            uint64_t place, i;
+            if (__builtin_expect(at + 63 >= fill, 1)) {
+                const uint64_t bit = (at + 63 - fill) & 63;
+                place = fill - 63 + (uint64_t)__builtin_ctzll(free & ~0ull << bit);
+                place = (int64_t)place > (int64_t)at ? place : at;
+                i = place - base;
+                if (__builtin_expect(i >= span, 0)) {
+                    if (place >= limit)
+                        place = probe(place);
+                    i = slot_of(place);
+                }
+                take(place);
+            } else {
+                place = probe(at);
+                i = slot_of(place);
+                if (place + 63 >= fill)
+                    take(place);  // else below the word: only the table tells it taken
+            }
+            uint8_t* q = to + i * to_stride;
+            if constexpr (partial) {
+                const uint64_t far = place - at;
+                if (__builtin_expect(far > far_mask, 0)) {
+                    put_back(old, *s, start + 1, (j - first) + (after ? old_slots - start - 1 : 0));
+                    return false;
+                }
+                // The new slot keeps fewer low bits, or as many: those the old one kept.
+                if constexpr (fixed && WIDTH <= 8)
+                    put_bytes(q, (w & kept_mask) | far, WIDTH);  // and the data byte
+                else
+                    put_slot(q, (w & kept_mask) | far, tv, data);
+            } else {
+                copy_bytes(q, p, now.slot_len);
+            }
+            // The old slot keeps the new one, in place of its value's first bytes.
+            if constexpr (WIDTH == 4)
+                put_bytes(p, i | (w & ~value_mask), 4);  // and its data byte again
+            else if (fixed || keep)
+                put_bytes(p, i, keep);
         }
-        if (keep)
-            put_bytes(p, i, keep);
+        return true;
+    };
+    return move(start + 1, old_slots, std::false_type()) && move(0, start, std::true_type());
+}
+
+void StateStore::put_back(Segment* old, const Segment& s, uint64_t first, uint64_t scanned) const
+{
+    const int keep = new_slot_bytes(*old, s.slots);
+    if (!keep)
+        return;  // the old slots were left alone
+    for (uint64_t b = 0; b < scanned; b++) {
+        uint64_t j = (first + b) % old->slots;
+        uint8_t* q = old->table.data() + j * (uint64_t)old->slot_len;
+        if (!q[old->value_len])
+            continue;
+        uint64_t number = number_at(s, s.table.data(), new_slot_at(*old, j, keep));
+        uint64_t far = past(j, home_of(number, old->slots), old->slots);
+        put_slot(q, kept(*old, number, far), old->value_len, q[old->value_len]);
     }
-    return true;
 }
 
 bool StateStore::grow(uint64_t h)
 {
     int g = segment_of(h);
     Segment& s = seg_[g];
-    missed_slot_ = UINT64_MAX;  // its slots move
     if (count_ >= max_states_ || !s.slots)
         return false;
     // By an eighth, and by enough to make room however small the segment; to twice as
@@ -475,7 +621,8 @@ uint32_t StateStore::moved_id_found(uint32_t old_id) const
         i = find_number(s, number_at(old_, old_.table.data(), j));
     } else {
         const uint8_t* k = old_.table.data() + j * (uint64_t)old_.slot_len;
-        i = find_in(s, k, state_hash(k, key_len_));
+        const uint8_t* at;
+        i = find_in(s, k, home_of(state_hash(k, key_len_), s.slots), &at);
     }
     // Never below 0: every old key moved.
     return i < 0 ? UINT32_MAX : (uint32_t)grown_ << SEGMENT_SHIFT | (uint32_t)i;

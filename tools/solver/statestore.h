@@ -142,19 +142,58 @@ public:
         return scramble_(w & key_mask_);
     }
 
-    // The id of the state with this key, or -1. A lookup that misses notes where its walk
-    // ended, so that the add that follows need not walk again: a store is used by one
-    // thread at a time.
+    // Where a key goes: its hash, and in its segment the home slot and what a slot there
+    // keeps of the key (kept in part). Worked out once for a lookup, the add that may
+    // follow and the prefetch before them, from the segment's size at the time: it holds
+    // until that segment grows (an add can make it grow), and a call given one that no
+    // longer holds works it out again.
+    struct Spot {
+        uint64_t hash;
+        uint64_t slots;  // the segment's, when worked out
+        uint64_t home;
+        uint64_t first;  // kept in part: what the home slot would keep of the key
+    };
+    Spot spot(uint64_t hash) const
+    {
+        const Segment& s = seg_[segment_of(hash)];
+        const uint64_t number = place_number(hash);
+        return Spot{hash, s.slots, home_of(number, s.slots), partial_ ? kept(s, number, 0) : 0};
+    }
+    // Asks for the memory a lookup of the spot will read.
+    void prefetch(const Spot& spot) const
+    {
+        const Segment& s = seg_[segment_of(spot.hash)];
+        __builtin_prefetch(s.table.data() + spot.home * (uint64_t)s.slot_len);
+    }
+
+    // The id of the state with this key, or -1.
     int64_t find(const uint8_t* key, uint64_t hash) const
     {
-        int g = segment_of(hash);
+        const Spot at = spot(hash);
+        const int g = segment_of(hash);
+        const uint8_t* slot;
+        int64_t i = walk(seg_[g], key, at.home, at.first, &slot);
+        return i >= 0 ? id_of(g, (uint64_t)i) : -1;
+    }
+
+    // A lookup, and an add where it misses: the state's id and the data byte it had, or
+    // 0 when it was not stored and has been added now with `data` (from 1). The id is -1
+    // when it was neither: its segment must grow first (must_grow), or the store is full.
+    struct Found {
+        int64_t id;
+        uint8_t data;
+    };
+    Found find_or_add(const uint8_t* key, const Spot& at, uint8_t data)
+    {
+        const int g = segment_of(at.hash);
         const Segment& s = seg_[g];
-        int64_t i = partial_ ? find_number(s, place_number(hash)) : find_in(s, key, hash);
+        if (__builtin_expect(at.slots != s.slots, 0))
+            return find_or_add_again(key, at.hash, data);  // the segment grew since
+        const uint8_t* slot;
+        int64_t i = walk(s, key, at.home, at.first, &slot);
         if (i >= 0)
-            return (int64_t)((uint64_t)g << SEGMENT_SHIFT | (uint64_t)i);
-        missed_hash_ = hash;
-        missed_slot_ = i == NO_SLOT ? UINT64_MAX : ~(uint64_t)i;
-        return -1;
+            return Found{id_of(g, (uint64_t)i), slot[s.value_len]};
+        return Found{add_at(g, i, at.home, at.first, key, data), 0};
     }
 
     // Whether the hash's segment must grow before one more add; grow() does it, then
@@ -181,12 +220,6 @@ public:
     // when there is no room (must_grow then tells whether growing makes some).
     int64_t add(const uint8_t* key, uint64_t hash, uint8_t data);
 
-    // Asks for the memory a lookup of the hash will read.
-    void prefetch_slot(uint64_t hash) const
-    {
-        const Segment& s = seg_[segment_of(hash)];
-        __builtin_prefetch(s.table.data() + home(hash, s) * (uint64_t)s.slot_len);
-    }
     void prefetch_id(uint32_t id) const { __builtin_prefetch(slot(id)); }
 
     // The key of a stored state, into out (KEY_SLACK bytes to spare, zeroed).
@@ -225,7 +258,9 @@ private:
         uint64_t value_mask = 0, low_mask = 0;  // a slot's value bytes, its low bits
         uint64_t far_mask = 0;                  // and its distance from home
         uint64_t per_home = 0, extra = 0;
-        uint64_t reciprocal = 0;  // 2^64 / slots, rounded down: a division by slots
+        // extra / slots in 64 bits, rounded up, and 2^64 less 2^64 / slots rounded down:
+        // home * extra / slots rounded up is the high word of home * fraction + round.
+        uint64_t fraction = 0, round = 0;
         uint64_t walk = 0;        // slots a lookup may have to read: far_mask + 1 at most
     };
     struct Segment : Layout {
@@ -233,19 +268,18 @@ private:
         uint64_t room = 0;  // states it takes before it must grow
         uint64_t count = 0;
     };
-    int segment_of(uint64_t hash) const { return (int)(hash & (uint64_t)(segments_ - 1)); }
+    int segment_of(uint64_t hash) const { return (int)(hash & segment_mask_); }
     // The number that places a key within its segment: the hash bits above the segment's
     // when kept in part, the whole hash otherwise, below 2^place_bits_.
     uint64_t place_number(uint64_t hash) const { return partial_ ? hash >> segment_bits_ : hash; }
-    // The home slot from the high bits, so that it does not depend on the segment.
+    // The home slot from the high bits, so that it does not depend on the segment: the
+    // number times slots / 2^place_bits, as the high word of a product with the number
+    // moved up to the top of the word.
     uint64_t home_of(uint64_t number, uint64_t slots) const
     {
-        return (uint64_t)(((unsigned __int128)number * slots) >> place_bits_);
+        return (uint64_t)(((unsigned __int128)(number << place_shift_) * slots) >> 64);
     }
-    uint64_t home(uint64_t hash, const Segment& s) const
-    {
-        return home_of(place_number(hash), s.slots);
-    }
+    int64_t id_of(int g, uint64_t i) const { return (int64_t)((uint64_t)g << SEGMENT_SHIFT | i); }
     uint8_t* slot(uint32_t id) const
     {
         const Segment& s = seg_[id >> SEGMENT_SHIFT];
@@ -260,12 +294,26 @@ private:
     }
     // The place number of the key kept in slot i of a table laid out so.
     static uint64_t number_at(const Layout& s, const uint8_t* table, uint64_t i);
-    // The slot of s that keeps the key; when none does, ~ the empty slot the walk for it
-    // ended at, or NO_SLOT when it ended for the distance from home.
+    // The same from its home and the slot's value bytes.
+    static uint64_t number_of(const Layout& s, uint64_t home, uint64_t value);
+    // The slot of s that keeps the key of this home (and, kept in part, this value kept
+    // at its home); when none does, ~ the empty slot the walk for it ended at, or NO_SLOT
+    // when it ended for the distance from home.
     enum : int64_t { NO_SLOT = INT64_MIN };
-    int64_t find_in(const Segment& s, const uint8_t* key, uint64_t hash) const;
-    // The same for the key of this place number (kept in part).
-    int64_t find_number(const Segment& s, uint64_t number) const
+    // *at: the slot found, when one is.
+    int64_t walk(const Segment& s, const uint8_t* key, uint64_t home, uint64_t first,
+                 const uint8_t** at) const
+    {
+        return partial_ ? walk_kept(s, home, first, at) : find_in(s, key, home, at);
+    }
+    int64_t find_in(const Segment& s, const uint8_t* key, uint64_t home,  // whole keys
+                    const uint8_t** at) const;
+    int64_t find_number(const Segment& s, uint64_t number) const  // kept in part
+    {
+        const uint8_t* at;
+        return walk_kept(s, home_of(number, s.slots), kept(s, number, 0), &at);
+    }
+    int64_t walk_kept(const Segment& s, uint64_t home, uint64_t first, const uint8_t** at) const
     {
         // What the slot at each distance past the home must keep is one more than at the
         // last, as the distance fills the low bits: the kept value counts the slots
@@ -274,7 +322,6 @@ private:
         const uint8_t* base = s.table.data();
         const uint64_t stride = (uint64_t)s.slot_len, slots = s.slots, mask = s.value_mask;
         const int vl = s.value_len;
-        const uint64_t home = home_of(number, slots), first = kept(s, number, 0);
         uint64_t want = first, end = first + (s.walk < slots - home ? s.walk : slots - home);
         const uint8_t* p = base + home * stride;
         auto slot_of = [&](uint64_t found) {
@@ -296,6 +343,7 @@ private:
                     if (int stop = _mm_movemask_epi8(_mm_or_si128(empty, hit))) {
                         int byte = __builtin_ctz((unsigned)stop);
                         int64_t i = slot_of(want + (uint64_t)(byte / 4));
+                        *at = p + (byte & ~3);
                         return _mm_movemask_epi8(empty) >> byte & 1 ? ~i : i;
                     }
                     wants = _mm_add_epi32(wants, _mm_set1_epi32(4));
@@ -305,6 +353,7 @@ private:
             for (; want != end; want++, p += stride) {
                 uint64_t w;
                 memcpy(&w, p, 8);  // a table has KEY_SLACK bytes past its last slot
+                *at = p;
                 if (!p[vl])
                     return ~slot_of(want);
                 if ((w & mask) == want)
@@ -322,8 +371,18 @@ private:
     // for it, it then keeps the key's new slot instead, for moved_id. False, with the old
     // slots as they were, when a key would lie too far past its home.
     bool move_keys(Segment* old, Segment* s) const;
-    template <bool partial>
+    // WIDTH: bytes of both tables' slots, keys kept in part; 1 for kept in part with any
+    // widths, 0 for whole keys.
+    template <int WIDTH>
     bool move_keys_as(Segment* old, Segment* s) const;
+    // Gives the old slots that keep their keys' new slots, those of the first `scanned`
+    // from slot `start` on, their keys back from the new ones.
+    void put_back(Segment* old, const Segment& s, uint64_t start, uint64_t scanned) const;
+    // Adds a key that a walk did not find, to the empty slot it ended at (walked: ~ that
+    // slot, or NO_SLOT).
+    int64_t add_at(int g, int64_t walked, uint64_t home, uint64_t first, const uint8_t* key,
+                   uint8_t data);
+    Found find_or_add_again(const uint8_t* key, uint64_t hash, uint8_t data);
     // Bytes of an old slot that keep its key's new slot, or 0 when they do not fit: a key
     // kept in part leaves its data byte alone.
     int new_slot_bytes(const Layout& old, uint64_t new_slots) const
@@ -342,6 +401,7 @@ private:
 
     int key_len_;
     int segments_;
+    uint64_t segment_mask_ = 0;  // segments_ - 1
     uint64_t max_states_;
     uint64_t max_bytes_ = UINT64_MAX;
     bool partial_ = false;  // keys kept in part
@@ -349,6 +409,7 @@ private:
     Scramble scramble_;
     int segment_bits_ = 0;  // log2 of segments_, when kept in part
     int place_bits_ = 64;
+    int place_shift_ = 0;  // 64 - place_bits_, or 0: moves a place number to the top
     int far_bits_ = 0;
     uint64_t far_mask_ = 0;  // the bits of how far a slot lies past its home
     uint64_t count_ = 0;
@@ -359,7 +420,5 @@ private:
     // key's new slot, as a mask: 0 when they do not fit and the key is looked up instead.
     uint32_t moved_segment_ = 0;
     uint64_t moved_mask_ = 0;
-    // Where the last lookup that missed ended: its hash, and the empty slot or UINT64_MAX.
-    mutable uint64_t missed_hash_ = 0, missed_slot_ = UINT64_MAX;
     int grown_ = -1;
 };
