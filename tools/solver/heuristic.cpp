@@ -838,7 +838,8 @@ static V8 add_saturated(V8 a, V8 b)
 static V8 unsigned_min(V8 a, V8 b)
 {
 #ifdef __SSE2__
-    return a - (V8)_mm_subs_epu16((__m128i)a, (__m128i)b);
+    // Unsigned lanes: the values run past INT16_MAX, where signed ones would overflow.
+    return (V8)((U8)a - (U8)_mm_subs_epu16((__m128i)a, (__m128i)b));
 #else
     return (V8)((U8)a < (U8)b ? (U8)a : (U8)b);
 #endif
