@@ -41,6 +41,23 @@ constexpr int rules_can_bit(int dir)
     return dir >= DIR_UP && dir <= DIR_LEFT ? rules_can_bits[dir] : 0;
 }
 
+// A CAN_* set as the same ways in bits by direction (1 << DIR_*), for loops that try
+// them in direction order by their lowest bit.
+constexpr uint8_t rules_dir_bits_of(int can)
+{
+    uint8_t ways = 0;
+    for (int dir = DIR_UP; dir <= DIR_LEFT; dir++)
+        if (can & rules_can_bit(dir))
+            ways |= (uint8_t)(1u << dir);
+    return ways;
+}
+inline constexpr uint8_t rules_ways_by_dir[16] = {
+    rules_dir_bits_of(0),  rules_dir_bits_of(1),  rules_dir_bits_of(2),  rules_dir_bits_of(3),
+    rules_dir_bits_of(4),  rules_dir_bits_of(5),  rules_dir_bits_of(6),  rules_dir_bits_of(7),
+    rules_dir_bits_of(8),  rules_dir_bits_of(9),  rules_dir_bits_of(10), rules_dir_bits_of(11),
+    rules_dir_bits_of(12), rules_dir_bits_of(13), rules_dir_bits_of(14), rules_dir_bits_of(15),
+};
+
 // The direction an arrow tile sends a marble, or -1 when the tile is no arrow.
 int rules_arrow_dir(int tile);
 

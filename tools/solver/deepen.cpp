@@ -457,11 +457,12 @@ int Worker::dfs(int depth, int g, int h_weak, bool free_move)
     uint8_t* ck = key_at(depth + 1);
     for (int s = 0; s < s_.layout.marbles; s++) {
         int from = key[s];
-        int legal = rules_board_legal_dirs(&board_, from);  // most ways are shut
-        for (int dir = DIR_UP; dir <= DIR_LEFT; dir++) {
+        // Most ways are shut: only the legal ones are tried, in direction order.
+        for (unsigned ways = rules_ways_by_dir[rules_board_legal_dirs(&board_, from)]; ways;
+             ways &= ways - 1) {
+            const int dir = __builtin_ctz(ways);
             MoveResult m;
-            if (!(legal & rules_can_bit(dir)) ||
-                rules_board_move(&board_, from, dir, &m) != MOVE_DONE)
+            if (rules_board_move(&board_, from, dir, &m) != MOVE_DONE)
                 continue;
             generated_++;
             int g2 = g + m.charge;

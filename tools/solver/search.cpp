@@ -472,21 +472,6 @@ inline void copy_key(uint8_t* to, const uint8_t* from, int len)
         memcpy(to + i, from + i, 8);
 }
 
-// Legal ways as CAN_* bits to the same ways as bits by direction, tried lowest first.
-constexpr uint8_t ways_by_dir(int legal)
-{
-    uint8_t ways = 0;
-    for (int dir = DIR_UP; dir <= DIR_LEFT; dir++)
-        if (legal & rules_can_bit(dir))
-            ways |= (uint8_t)(1u << dir);
-    return ways;
-}
-constexpr uint8_t dir_ways[16] = {
-    ways_by_dir(0),  ways_by_dir(1),  ways_by_dir(2),  ways_by_dir(3),
-    ways_by_dir(4),  ways_by_dir(5),  ways_by_dir(6),  ways_by_dir(7),
-    ways_by_dir(8),  ways_by_dir(9),  ways_by_dir(10), ways_by_dir(11),
-    ways_by_dir(12), ways_by_dir(13), ways_by_dir(14), ways_by_dir(15),
-};
 
 bool Worker::expand(size_t f)
 {
@@ -545,7 +530,7 @@ bool Worker::expand(size_t f)
              s++) {
             const int from = key[s];
             // Most ways are shut next to the marble: asked for all four at once.
-            unsigned ways = dir_ways[rules_board_legal_dirs(&board_, from)];
+            unsigned ways = rules_ways_by_dir[rules_board_legal_dirs(&board_, from)];
             if (!ways)
                 continue;
             // The marble keeps its place while it rests between its neighbours of its
