@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,74 @@ TEST(StateStore, ALookupAddsWhatItMissesUnlessItsSegmentMustGrow)
     EXPECT_EQ(few.count(), 10u);
     std::vector<uint8_t> k = key_of(11, 4);
     EXPECT_FALSE(few.must_grow(few.hash(k.data())));
+}
+
+// Several stores share the segments out, as a search's threads do: every store tells
+// the same holder for a key, a store with segments of the split that do not divide
+// evenly still takes its keys through growth, and each gives its keys back whole from
+// their ids, with the bits its place in the split tells restored.
+TEST(StateStore, StoresSharingTheSegmentsKeepTheirOwnKeys)
+{
+    struct Split {
+        int len, key_bits, segments, stores;
+    };
+    for (const Split sp : {Split{4, 30, 8, 3}, Split{7, 53, 128, 15}, Split{5, 0, 32, 5},
+                           Split{3, 20, 2, 4}}) {
+        SCOPED_TRACE(testing::Message() << sp.len << " bytes, " << sp.key_bits << " bits, "
+                                        << sp.segments << " segments, " << sp.stores << " stores");
+        std::vector<std::unique_ptr<StateStore>> stores;
+        int segments = 0;
+        for (int i = 0; i < sp.stores; i++) {
+            stores.emplace_back(new StateStore(sp.len, UINT32_MAX, UINT64_MAX, sp.segments,
+                                               (double)i / sp.stores, sp.key_bits,
+                                               StateStore::FAR_BITS, sp.stores, i));
+            segments += stores.back()->segments();
+        }
+        // Fewer segments than stores: each store has one of its own all the same.
+        EXPECT_EQ(segments, std::max(sp.segments, sp.stores));
+        std::vector<std::vector<int64_t>> ids((size_t)sp.stores);
+        std::vector<int> held((size_t)sp.stores);
+        const uint32_t n = 40000;
+        auto key = [&](uint32_t i) {
+            return sp.key_bits ? number_key(i, sp.len, sp.key_bits) : key_of(i, sp.len);
+        };
+        std::vector<int> holder_of(n + 1);
+        for (uint32_t i = 1; i <= n; i++) {
+            std::vector<uint8_t> k = key(i);
+            const uint64_t h = stores[0]->hash(k.data());
+            const int holder = stores[0]->holder(h);
+            ASSERT_GE(holder, 0);
+            ASSERT_LT(holder, sp.stores);
+            ASSERT_EQ(stores[(size_t)sp.stores - 1]->holder(stores[(size_t)sp.stores - 1]->hash(k.data())), holder);
+            StateStore& s = *stores[(size_t)holder];
+            int64_t id = s.add(k.data(), h, 1);
+            while (id < 0) {
+                ASSERT_TRUE(s.must_grow(h)) << i;
+                ASSERT_TRUE(s.grow(h));
+                for (int64_t& old : ids[(size_t)holder])
+                    if (old >> StateStore::SEGMENT_SHIFT == s.grown())
+                        old = s.moved_id((uint32_t)old);
+                s.finish_grow();
+                id = s.add(k.data(), h, 1);
+            }
+            ASSERT_LT((int)(id >> StateStore::SEGMENT_SHIFT), s.segments());
+            holder_of[i] = holder;
+            ids[(size_t)holder].push_back(id);
+            held[(size_t)holder]++;
+        }
+        for (int i = 0; i < sp.stores; i++)
+            EXPECT_GT(held[(size_t)i], (int)n / sp.stores / 2) << "store " << i;
+        std::vector<size_t> next((size_t)sp.stores);
+        std::vector<uint8_t> back((size_t)sp.len + KEY_SLACK);
+        for (uint32_t i = 1; i <= n; i++) {
+            const std::vector<uint8_t> k = key(i);
+            StateStore& s = *stores[(size_t)holder_of[i]];
+            const int64_t id = ids[(size_t)holder_of[i]][next[(size_t)holder_of[i]]++];
+            ASSERT_EQ(s.find(k.data(), s.hash(k.data())), id) << i;
+            s.key((uint32_t)id, back.data());
+            ASSERT_EQ(back, k) << i;
+        }
+    }
 }
 
 TEST(StateStore, AGrowthThatWouldPlaceAKeyTooFarTriesLargerWithTheOldSlotsIntact)

@@ -297,12 +297,11 @@ public:
     // bounded search to go on from there; -1 when it did not.
     int handover() const { return handover_; }
 
-    // The thread that owns a packed key: by a hash of its own, apart from the one that
-    // places the key in the owner's store.
+    // The thread that owns a packed key: the one whose store holds the key's segment.
     int owner_of(const uint8_t* packed) const
     {
-        uint64_t hash = state_hash(packed, packed_len_);
-        return (int)((((hash >> 4) & 0xffffffffu) * (uint64_t)workers_.size()) >> 32);
+        const StateStore& any = workers_[0]->store;
+        return any.holder(any.hash(packed));
     }
 
     RulesBoard start_;
@@ -367,19 +366,21 @@ private:
 
 // Thirty-two segments in all, and eight at least for each thread. Fewer and larger ones
 // would get huge pages sooner, but the copy a growing segment needs beside it is a share
-// of the store, and many threads often grow at once, each with such a copy.
-static int segments_per_thread(size_t threads)
+// of the store, and many threads often grow at once, each with such a copy. The threads'
+// stores share them out, so that a key's owner is told by its segment.
+static int split_segments(size_t threads)
 {
     int n = StateStore::SEGMENTS;
-    while (n > 8 && (size_t)n * threads > StateStore::SEGMENTS)
-        n /= 2;
+    while ((size_t)n < 8 * threads)
+        n *= 2;
     return n;
 }
 
 Worker::Worker(Search* search, int index)
     : store(search->packed_len_, search->quota_, search->memory_ / 2,
-            segments_per_thread((size_t)std::max(1, search->options_.threads)),
-            (double)index / std::max(1, search->options_.threads), search->packer_.packed_bits()),
+            split_segments((size_t)std::max(1, search->options_.threads)),
+            (double)index / std::max(1, search->options_.threads), search->packer_.packed_bits(),
+            StateStore::FAR_BITS, std::max(1, search->options_.threads), index),
       open(store.segments()),
       out((size_t)std::max(1, search->options_.threads)),
       s_(*search),
@@ -582,7 +583,8 @@ bool Worker::expand(size_t f)
                 if (owners > 1) {
                     uint8_t bytes[8 + KEY_SLACK] = {};
                     memcpy(bytes, &packed, 8);
-                    to = (size_t)s_.owner_of(word_keys ? bytes : packed_.data());
+                    const uint8_t* const k = word_keys ? bytes : packed_.data();
+                    to = (size_t)store.holder(store.hash(k));  // every store hashes alike
                 }
                 Mail& mail = out[to];
                 if (mail.used + entry + KEY_SLACK > mail.bytes.size())

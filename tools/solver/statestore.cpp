@@ -129,18 +129,27 @@ static int log2_floor(uint64_t n)
 }
 
 StateStore::StateStore(int key_len, uint64_t max_states, uint64_t max_bytes, int segments,
-                       double stagger, int key_bits, int far_bits)
+                       double stagger, int key_bits, int far_bits, int stores, int index)
     : key_len_(key_len),
-      segments_(segments),
       max_states_(max_states),
       max_bytes_(max_bytes)
 {
-    while (segments_ > 1 && (segments_ > SEGMENTS || (segments_ & (segments_ - 1))))
-        segments_--;
-    segments_ = std::max(1, segments_);
-    segment_mask_ = (uint64_t)segments_ - 1;
+    // The split: a power of two, the largest up to `segments`, with a segment for each
+    // store at the least and no more than SEGMENTS for any.
+    stores_ = std::max(1, std::min(stores, 1 << 12));
+    index_ = std::max(0, std::min(index, stores_ - 1));
+    int split = 1;
+    while (split * 2 <= segments)
+        split *= 2;
+    while (split < stores_)
+        split *= 2;
+    while (split > stores_ * SEGMENTS)
+        split /= 2;
+    split_mask_ = (uint64_t)split - 1;
+    per_store_ = ((1ull << 32) + (uint64_t)stores_ - 1) / (uint64_t)stores_;
+    segments_ = (split - index_ + stores_ - 1) / stores_;
     // Kept in part when even the smallest segment's slot keeps a word or less.
-    int seg_bits = log2_floor((uint64_t)segments_);
+    int seg_bits = log2_floor((uint64_t)split);
     far_bits = std::max(1, std::min(far_bits, 16));
     partial_ = key_len <= 8 && key_bits > 0 && key_bits <= 8 * key_len &&
                key_bits - seg_bits - 3 + far_bits <= 64;
@@ -360,7 +369,8 @@ void StateStore::key(uint32_t id, uint8_t* out) const
         return;
     }
     uint64_t number = number_at(s, s.table.data(), i);
-    uint64_t k = scramble_.undo(number << segment_bits_ | (uint64_t)(id >> SEGMENT_SHIFT));
+    const uint64_t split = (uint64_t)(id >> SEGMENT_SHIFT) * (uint64_t)stores_ + (uint64_t)index_;
+    uint64_t k = scramble_.undo(number << segment_bits_ | split);
     // The bytes past the key are 0, as the key is below 2^(8 key_len): a word of zeros
     // right after it clears the rest of the slack.
     const uint64_t none = 0;

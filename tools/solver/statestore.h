@@ -121,16 +121,25 @@ public:
 
     // key_len: bytes of a key, the same for every state of one level; at most
     // max_states states are stored. The segments start smaller when max_bytes is too
-    // small for their usual start. segments: how many, a power of two up to SEGMENTS;
-    // one of several stores of a search takes fewer, so that each is large enough for
-    // huge pages. stagger, from 0 to 1: where this store's first sizes lie among the
-    // others', so that the segments of all of them grow at different times.
+    // small for their usual start. segments: how many the keys are split into by their
+    // hash, a power of two. Several stores may share them out (stores, from 1), this one
+    // holding those that leave `index` over when divided by `stores`, at most SEGMENTS:
+    // a key's store is then told by its hash (holder), and its slot need not keep the
+    // bits that tell it. stagger, from 0 to 1: where this store's first sizes lie among
+    // the others', so that the segments of all of them grow at different times.
     // key_bits: every key, read as a number, is below 2^key_bits; 0 when unknown. Keys
     // are kept in part when they are short enough; far_bits is for tests.
     StateStore(int key_len, uint64_t max_states, uint64_t max_bytes = UINT64_MAX,
                int segments = SEGMENTS, double stagger = 0, int key_bits = 0,
-               int far_bits = FAR_BITS);
-    int segments() const { return segments_; }
+               int far_bits = FAR_BITS, int stores = 1, int index = 0);
+    int segments() const { return segments_; }  // of this store
+
+    // Which of the stores sharing the segments holds keys of this hash.
+    int holder(uint64_t hash) const
+    {
+        const uint64_t split = hash & split_mask_;
+        return (int)(split - (uint64_t)segment_of(hash) * (uint64_t)stores_);
+    }
 
     // Where the key goes, for the calls below: only this store's own hash will do.
     uint64_t hash(const uint8_t* key) const
@@ -268,7 +277,9 @@ private:
         uint64_t room = 0;  // states it takes before it must grow
         uint64_t count = 0;
     };
-    int segment_of(uint64_t hash) const { return (int)(hash & segment_mask_); }
+    // Its segment among this store's: the split's number divided by the stores, by a
+    // multiply with 2^32 / stores rounded up, exact for numbers below 2^32 / stores.
+    int segment_of(uint64_t hash) const { return (int)(((hash & split_mask_) * per_store_) >> 32); }
     // The number that places a key within its segment: the hash bits above the segment's
     // when kept in part, the whole hash otherwise, below 2^place_bits_.
     uint64_t place_number(uint64_t hash) const { return partial_ ? hash >> segment_bits_ : hash; }
@@ -401,13 +412,15 @@ private:
 
     int key_len_;
     int segments_;
-    uint64_t segment_mask_ = 0;  // segments_ - 1
+    uint64_t split_mask_ = 0;  // the segments the keys are split into, less one
+    uint64_t per_store_ = 1ull << 32;  // 2^32 / stores_, rounded up
+    int stores_ = 1, index_ = 0;
     uint64_t max_states_;
     uint64_t max_bytes_ = UINT64_MAX;
     bool partial_ = false;  // keys kept in part
     uint64_t key_mask_ = 0;  // a key's bytes in its first word
     Scramble scramble_;
-    int segment_bits_ = 0;  // log2 of segments_, when kept in part
+    int segment_bits_ = 0;  // log2 of the segments of the split, when kept in part
     int place_bits_ = 64;
     int place_shift_ = 0;  // 64 - place_bits_, or 0: moves a place number to the top
     int far_bits_ = 0;
