@@ -653,8 +653,7 @@ void Worker::take(const Mail& mail)
     const uint8_t* const end = mail.bytes.data() + mail.used;
     // Most states were stored before and are no cheaper now: the others, added, reached
     // more cheaply or with no room for them, are seen to out of the loop.
-    auto settle = [this, plen](const uint8_t* e, StateStore::Found found, uint64_t hash)
-        __attribute__((noinline)) {
+    auto settle = [this, plen](const uint8_t* e, StateStore::Found found) __attribute__((noinline)) {
         const int g = e[plen];
         const int f = g + e[plen + 1];
         if (found.data) {
@@ -663,7 +662,7 @@ void Worker::take(const Mail& mail)
             return;
         }
         // Added, or its segment must grow first.
-        int64_t id = found.id >= 0 ? found.id : insert(e, hash, g);
+        int64_t id = found.id >= 0 ? found.id : insert(e, store.hash(e), g);
         if (id < 0) {
             dropped = std::min(dropped, f);
             s_.note_dropped(f);
@@ -672,29 +671,30 @@ void Worker::take(const Mail& mail)
         open.push(f, f - g, (uint32_t)id);
     };
     // Each state's slot is asked for a few states before its lookup, and where it lies is
-    // worked out then, once.
-    StateStore::Spot spots[LOOKUP_AHEAD];
-    StateStore::Spot* const last = spots + LOOKUP_AHEAD - 1;
+    // worked out then, once. The ring holds the spots of the states from e on, twice as
+    // many places as those: a spot goes in before the lookup that reads the one before it.
+    enum { RING = 2 * LOOKUP_AHEAD };
+    StateStore::Spot spots[RING];
     const uint8_t* ahead = mail.bytes.data();
     for (size_t i = 0; i < LOOKUP_AHEAD && ahead < end; i++, ahead += entry) {
         spots[i] = store.spot(store.hash(ahead));
         store.prefetch(spots[i]);
     }
-    StateStore::Spot* spot = spots;
-    for (const uint8_t* e = mail.bytes.data(); e < end; e += entry) {
-        const int g = e[plen];
-        const uint64_t hash = spot->hash;
-        const StateStore::Found found = store.find_or_add(e, *spot, open_data(g));
-        // Its place in the ring to the state a few on.
+    size_t r = 0;
+    for (const uint8_t* e = mail.bytes.data(); e < end; e += entry, r++) {
         if (ahead < end) {
-            *spot = store.spot(store.hash(ahead));
-            store.prefetch(*spot);
+            StateStore::Spot& next = spots[(r + LOOKUP_AHEAD) % RING];
+            next = store.spot(store.hash(ahead));
+            store.prefetch(next);
             ahead += entry;
         }
-        spot = spot == last ? spots : spot + 1;
-        if (found.data && ((found.data & CLOSED) || data_g(found.data) <= g))
-            continue;  // stored before, and no cheaper now
-        settle(e, found, hash);
+        const uint8_t data = open_data(e[plen]);
+        const StateStore::Found found = store.find_or_add(e, spots[r % RING], data);
+        // Stored before, and no cheaper now: closed (negative as a signed byte), or open
+        // at as many charges or fewer.
+        if (found.data && (int8_t)found.data <= (int8_t)data)
+            continue;
+        settle(e, found);
     }
 }
 

@@ -142,13 +142,17 @@ public:
         return scramble_(w & key_mask_);
     }
 
-    // Where a key goes: its hash, and in its segment the home slot and what a slot there
-    // keeps of the key (kept in part). Worked out once for a lookup, the add that may
-    // follow and the prefetch before them, from the segment's size at the time: it holds
-    // until that segment grows (an add can make it grow), and a call given one that no
-    // longer holds works it out again.
+private:
+    struct Segment;
+
+public:
+    // Where a key goes: its segment, and there the home slot and what a slot keeps of the
+    // key (kept in part). Worked out once for a lookup, the add that may follow and the
+    // prefetch before them, from the segment's size at the time: it holds until that
+    // segment grows (an add can make it grow), and a call given one that no longer holds
+    // works it out again.
     struct Spot {
-        uint64_t hash;
+        const Segment* segment;
         uint64_t slots;  // the segment's, when worked out
         uint64_t home;
         uint64_t first;  // kept in part: what the home slot would keep of the key
@@ -157,12 +161,12 @@ public:
     {
         const Segment& s = seg_[segment_of(hash)];
         const uint64_t number = place_number(hash);
-        return Spot{hash, s.slots, home_of(number, s.slots), partial_ ? kept(s, number, 0) : 0};
+        return Spot{&s, s.slots, home_of(number, s.slots), partial_ ? kept(s, number, 0) : 0};
     }
     // Asks for the memory a lookup of the spot will read.
     void prefetch(const Spot& spot) const
     {
-        const Segment& s = seg_[segment_of(spot.hash)];
+        const Segment& s = *spot.segment;
         __builtin_prefetch(s.table.data() + spot.home * (uint64_t)s.slot_len);
     }
 
@@ -171,9 +175,8 @@ public:
     {
         const Spot at = spot(hash);
         const int g = segment_of(hash);
-        const uint8_t* slot;
-        int64_t i = walk(seg_[g], key, at.home, at.first, &slot);
-        return i >= 0 ? id_of(g, (uint64_t)i) : -1;
+        const Walked w = walk(seg_[g], key, at.home, at.first);
+        return w.data ? id_of(g, (uint64_t)w.i) : -1;
     }
 
     // A lookup, and an add where it misses: the state's id and the data byte it had, or
@@ -185,15 +188,14 @@ public:
     };
     Found find_or_add(const uint8_t* key, const Spot& at, uint8_t data)
     {
-        const int g = segment_of(at.hash);
-        const Segment& s = seg_[g];
+        const Segment& s = *at.segment;
         if (__builtin_expect(at.slots != s.slots, 0))
-            return find_or_add_again(key, at.hash, data);  // the segment grew since
-        const uint8_t* slot;
-        int64_t i = walk(s, key, at.home, at.first, &slot);
-        if (i >= 0)
-            return Found{id_of(g, (uint64_t)i), slot[s.value_len]};
-        return Found{add_at(g, i, at.home, at.first, key, data), 0};
+            return find_or_add_again(key, data);  // the segment grew since
+        const int g = (int)(&s - seg_);
+        const Walked w = walk(s, key, at.home, at.first);
+        if (w.data)
+            return Found{id_of(g, (uint64_t)w.i), w.data};
+        return Found{add_at(at, w.i, key, data), 0};
     }
 
     // Whether the hash's segment must grow before one more add; grow() does it, then
@@ -263,7 +265,7 @@ private:
         uint64_t fraction = 0, round = 0;
         uint64_t walk = 0;        // slots a lookup may have to read: far_mask + 1 at most
     };
-    struct Segment : Layout {
+    struct alignas(64) Segment : Layout {
         PageBuffer table;   // slots, and KEY_SLACK bytes after the last
         uint64_t room = 0;  // states it takes before it must grow
         uint64_t count = 0;
@@ -297,74 +299,67 @@ private:
     // The same from its home and the slot's value bytes.
     static uint64_t number_of(const Layout& s, uint64_t home, uint64_t value);
     // The slot of s that keeps the key of this home (and, kept in part, this value kept
-    // at its home); when none does, ~ the empty slot the walk for it ended at, or NO_SLOT
-    // when it ended for the distance from home.
-    enum : int64_t { NO_SLOT = INT64_MIN };
-    // *at: the slot found, when one is.
-    int64_t walk(const Segment& s, const uint8_t* key, uint64_t home, uint64_t first,
-                 const uint8_t** at) const
+    // at its home), with its data byte; when none does, data 0 and the empty slot the
+    // walk for it ended at, or NO_SLOT when it ended for the distance from home.
+    enum : int64_t { NO_SLOT = -1 };
+    struct Walked {
+        int64_t i;
+        uint8_t data;
+    };
+    Walked walk(const Segment& s, const uint8_t* key, uint64_t home, uint64_t first) const
     {
-        return partial_ ? walk_kept(s, home, first, at) : find_in(s, key, home, at);
+        return partial_ ? walk_kept(s, home, first) : find_in(s, key, home);
     }
-    int64_t find_in(const Segment& s, const uint8_t* key, uint64_t home,  // whole keys
-                    const uint8_t** at) const;
+    Walked find_in(const Segment& s, const uint8_t* key, uint64_t home) const;  // whole keys
     int64_t find_number(const Segment& s, uint64_t number) const  // kept in part
     {
-        const uint8_t* at;
-        return walk_kept(s, home_of(number, s.slots), kept(s, number, 0), &at);
+        const Walked w = walk_kept(s, home_of(number, s.slots), kept(s, number, 0));
+        return w.data ? w.i : NO_SLOT;
     }
-    int64_t walk_kept(const Segment& s, uint64_t home, uint64_t first, const uint8_t** at) const
+    Walked walk_kept(const Segment& s, uint64_t home, uint64_t first) const
     {
         // What the slot at each distance past the home must keep is one more than at the
         // last, as the distance fills the low bits: the kept value counts the slots
-        // walked. The walk is cut at the table's end, to go on from its start, so that a
-        // step tests no wrap.
-        const uint8_t* base = s.table.data();
-        const uint64_t stride = (uint64_t)s.slot_len, slots = s.slots, mask = s.value_mask;
-        const int vl = s.value_len;
-        uint64_t want = first, end = first + (s.walk < slots - home ? s.walk : slots - home);
-        const uint8_t* p = base + home * stride;
-        auto slot_of = [&](uint64_t found) {
-            uint64_t i = home + (found - first);
-            return (int64_t)(i < slots ? i : i - slots);
-        };
-        for (;;) {
+        // walked. Here the walk goes as far as it can before the table's end, so that a
+        // step tests no wrap; walk_on does the rest.
+        const uint8_t* const base = s.table.data();
+        const uint64_t slots = s.slots, left = s.walk < slots - home ? s.walk : slots - home;
 #ifdef __SSE2__
-            if (stride == 4) {
-                // Three bytes of value and the data byte: four slots at a time, up to the
-                // first that is empty or keeps what is wanted there, the empty one first.
-                const __m128i value = _mm_set1_epi32(0xffffff), none = _mm_setzero_si128();
-                __m128i wants = _mm_set1_epi32((int)want);
-                wants = _mm_add_epi32(wants, _mm_setr_epi32(0, 1, 2, 3));
-                for (; end - want >= 4; want += 4, p += 16) {
-                    __m128i v = _mm_loadu_si128((const __m128i*)p);
-                    __m128i empty = _mm_cmpeq_epi32(_mm_andnot_si128(value, v), none);
-                    __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(v, value), wants);
-                    if (int stop = _mm_movemask_epi8(_mm_or_si128(empty, hit))) {
-                        int byte = __builtin_ctz((unsigned)stop);
-                        int64_t i = slot_of(want + (uint64_t)(byte / 4));
-                        *at = p + (byte & ~3);
-                        return _mm_movemask_epi8(empty) >> byte & 1 ? ~i : i;
-                    }
-                    wants = _mm_add_epi32(wants, _mm_set1_epi32(4));
+        if (s.slot_len == 4) {
+            // Three bytes of value and the data byte: four slots at a time, up to the
+            // first that is empty or keeps what is wanted there. Which of the two it is,
+            // its data byte tells.
+            const __m128i value = _mm_set1_epi32(0xffffff), none = _mm_setzero_si128();
+            __m128i wants = _mm_set1_epi32((int)first);
+            wants = _mm_add_epi32(wants, _mm_setr_epi32(0, 1, 2, 3));
+            const uint8_t* p = base + home * 4;
+            for (uint64_t n = left / 4; n; n--, p += 16) {
+                __m128i v = _mm_loadu_si128((const __m128i*)p);
+                __m128i empty = _mm_cmpeq_epi32(_mm_andnot_si128(value, v), none);
+                __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(v, value), wants);
+                if (int stop = _mm_movemask_epi8(_mm_or_si128(empty, hit))) {
+                    p += __builtin_ctz((unsigned)stop) & ~3;
+                    return Walked{(int64_t)((uint64_t)(p - base) / 4), p[3]};
                 }
+                wants = _mm_add_epi32(wants, _mm_set1_epi32(4));
             }
-#endif
-            for (; want != end; want++, p += stride) {
-                uint64_t w;
-                memcpy(&w, p, 8);  // a table has KEY_SLACK bytes past its last slot
-                *at = p;
-                if (!p[vl])
-                    return ~slot_of(want);
-                if ((w & mask) == want)
-                    return slot_of(want);
-            }
-            if (end == first + s.walk)
-                return NO_SLOT;  // never placed so far past its home
-            end = first + s.walk;
-            p = base;
+            return walk_on(s, home, first, left & ~(uint64_t)3);
         }
+#endif
+        const uint64_t stride = (uint64_t)s.slot_len, mask = s.value_mask;
+        const int vl = s.value_len;
+        const uint8_t* p = base + home * stride;
+        for (uint64_t k = 0; k < left; k++, p += stride) {
+            uint64_t w;
+            memcpy(&w, p, 8);  // a table has KEY_SLACK bytes past its last slot
+            const uint8_t data = p[vl];
+            if (!data || (w & mask) == first + k)
+                return Walked{(int64_t)(home + k), data};
+        }
+        return walk_on(s, home, first, left);
     }
+    // The walk_kept from k slots past the home on, around the table's end.
+    Walked walk_on(const Segment& s, uint64_t home, uint64_t first, uint64_t k) const;
     enum : uint32_t { SLOT_BITS = (1u << SEGMENT_SHIFT) - 1 };
     uint32_t moved_id_found(uint32_t old_id) const;  // moved_id by a lookup
     // Puts every key of the old slots into the fresh ones of s; where an old slot has room
@@ -378,11 +373,10 @@ private:
     // Gives the old slots that keep their keys' new slots, those of the first `scanned`
     // from slot `start` on, their keys back from the new ones.
     void put_back(Segment* old, const Segment& s, uint64_t start, uint64_t scanned) const;
-    // Adds a key that a walk did not find, to the empty slot it ended at (walked: ~ that
-    // slot, or NO_SLOT).
-    int64_t add_at(int g, int64_t walked, uint64_t home, uint64_t first, const uint8_t* key,
-                   uint8_t data);
-    Found find_or_add_again(const uint8_t* key, uint64_t hash, uint8_t data);
+    // Adds a key that a walk from the spot did not find, to the empty slot i it ended at
+    // (or NO_SLOT).
+    int64_t add_at(const Spot& at, int64_t i, const uint8_t* key, uint8_t data);
+    Found find_or_add_again(const uint8_t* key, uint8_t data);
     // Bytes of an old slot that keep its key's new slot, or 0 when they do not fit: a key
     // kept in part leaves its data byte alone.
     int new_slot_bytes(const Layout& old, uint64_t new_slots) const
