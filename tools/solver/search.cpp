@@ -653,9 +653,11 @@ void Worker::take(const Mail& mail)
     const uint8_t* const end = mail.bytes.data() + mail.used;
     // Most states were stored before and are no cheaper now: the others, added, reached
     // more cheaply or with no room for them, are seen to out of the loop.
-    auto settle = [this, plen](const uint8_t* e, StateStore::Found found) __attribute__((noinline)) {
+    auto settle = [this, plen](const uint8_t* e, const StateStore::Spot& at, StateStore::Walked w)
+        __attribute__((noinline)) {
         const int g = e[plen];
         const int f = g + e[plen + 1];
+        const StateStore::Found found = store.found(e, at, w, open_data(g));
         if (found.data) {
             store.set_data((uint32_t)found.id, open_data(g));  // reached more cheaply
             open.push(f, f - g, (uint32_t)found.id);
@@ -689,12 +691,13 @@ void Worker::take(const Mail& mail)
             ahead += entry;
         }
         const uint8_t data = open_data(e[plen]);
-        const StateStore::Found found = store.find_or_add(e, spots[r % RING], data);
+        StateStore::Spot& at = spots[r % RING];
+        const StateStore::Walked w = store.look(e, &at);
         // Stored before, and no cheaper now: closed (negative as a signed byte), or open
         // at as many charges or fewer.
-        if (found.data && (int8_t)found.data <= (int8_t)data)
+        if (w.data && (int8_t)w.data <= (int8_t)data)
             continue;
-        settle(e, found);
+        settle(e, at, w);
     }
 }
 

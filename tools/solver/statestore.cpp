@@ -336,9 +336,9 @@ int64_t StateStore::add(const uint8_t* key, uint64_t h, uint8_t data)
     return add_at(at, (int64_t)i, key, data);
 }
 
-StateStore::Found StateStore::find_or_add_again(const uint8_t* key, uint8_t data)
+void StateStore::spot_again(const uint8_t* key, Spot* at) const
 {
-    return find_or_add(key, spot(hash(key)), data);
+    *at = spot(hash(key));
 }
 
 int64_t StateStore::add_at(const Spot& at, int64_t walked, const uint8_t* key, uint8_t data)

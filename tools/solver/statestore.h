@@ -186,15 +186,30 @@ public:
         int64_t id;
         uint8_t data;
     };
-    Found find_or_add(const uint8_t* key, const Spot& at, uint8_t data)
+    Found find_or_add(const uint8_t* key, const Spot& spot, uint8_t data)
     {
-        const Segment& s = *at.segment;
-        if (__builtin_expect(at.slots != s.slots, 0))
-            return find_or_add_again(key, data);  // the segment grew since
-        const int g = (int)(&s - seg_);
-        const Walked w = walk(s, key, at.home, at.first);
+        Spot at = spot;
+        const Walked w = look(key, &at);
+        return found(key, at, w, data);
+    }
+    // The same in two steps, for lookups that mostly find the key and need no more than
+    // its data byte: the walk for it (a spot that no longer holds is worked out again in
+    // place), and from that what find_or_add gives. The walk's slot is the key's where
+    // the data byte is not 0.
+    struct Walked {
+        int64_t i;
+        uint8_t data;
+    };
+    Walked look(const uint8_t* key, Spot* at) const
+    {
+        if (__builtin_expect(at->slots != at->segment->slots, 0))
+            spot_again(key, at);  // the segment grew since
+        return walk(*at->segment, key, at->home, at->first);
+    }
+    Found found(const uint8_t* key, const Spot& at, Walked w, uint8_t data)
+    {
         if (w.data)
-            return Found{id_of(g, (uint64_t)w.i), w.data};
+            return Found{id_of((int)(at.segment - seg_), (uint64_t)w.i), w.data};
         return Found{add_at(at, w.i, key, data), 0};
     }
 
@@ -302,10 +317,6 @@ private:
     // at its home), with its data byte; when none does, data 0 and the empty slot the
     // walk for it ended at, or NO_SLOT when it ended for the distance from home.
     enum : int64_t { NO_SLOT = -1 };
-    struct Walked {
-        int64_t i;
-        uint8_t data;
-    };
     Walked walk(const Segment& s, const uint8_t* key, uint64_t home, uint64_t first) const
     {
         return partial_ ? walk_kept(s, home, first) : find_in(s, key, home);
@@ -376,7 +387,7 @@ private:
     // Adds a key that a walk from the spot did not find, to the empty slot i it ended at
     // (or NO_SLOT).
     int64_t add_at(const Spot& at, int64_t i, const uint8_t* key, uint8_t data);
-    Found find_or_add_again(const uint8_t* key, uint8_t data);
+    void spot_again(const uint8_t* key, Spot* at) const;
     // Bytes of an old slot that keep its key's new slot, or 0 when they do not fit: a key
     // kept in part leaves its data byte alone.
     int new_slot_bytes(const Layout& old, uint64_t new_slots) const
@@ -393,6 +404,7 @@ private:
         return key_word(old.table.data() + j * (uint64_t)old.slot_len, keep);
     }
 
+    Segment seg_[SEGMENTS];  // first, so that a segment lies at its index times its size
     int key_len_;
     int segments_;
     uint64_t segment_mask_ = 0;  // segments_ - 1
@@ -408,7 +420,6 @@ private:
     uint64_t far_mask_ = 0;  // the bits of how far a slot lies past its home
     uint64_t count_ = 0;
     size_t bytes_ = 0, peak_bytes_ = 0;
-    Segment seg_[SEGMENTS];
     Segment old_;  // the grown segment before, until finish_grow
     // The grown segment in an id's top bits, and the bytes of an old slot that keep its
     // key's new slot, as a mask: 0 when they do not fit and the key is looked up instead.
