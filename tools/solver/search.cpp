@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 #include "deepen.h"
 #include "heuristic.h"
@@ -677,28 +678,36 @@ void Worker::take(const Mail& mail)
     // many places as those: a spot goes in before the lookup that reads the one before it.
     enum { RING = 2 * LOOKUP_AHEAD };
     StateStore::Spot spots[RING];
-    const uint8_t* ahead = mail.bytes.data();
-    for (size_t i = 0; i < LOOKUP_AHEAD && ahead < end; i++, ahead += entry) {
-        spots[i] = store.spot(store.hash(ahead));
-        store.prefetch(spots[i]);
-    }
-    size_t r = 0;
-    for (const uint8_t* e = mail.bytes.data(); e < end; e += entry, r++) {
-        if (ahead < end) {
-            StateStore::Spot& next = spots[(r + LOOKUP_AHEAD) % RING];
-            next = store.spot(store.hash(ahead));
-            store.prefetch(next);
-            ahead += entry;
+    auto lookups = [&](auto kept) {
+        constexpr int KEPT = decltype(kept)::value;
+        const uint8_t* ahead = mail.bytes.data();
+        for (size_t i = 0; i < LOOKUP_AHEAD && ahead < end; i++, ahead += entry) {
+            spots[i] = store.spot<KEPT>(store.hash<KEPT>(ahead));
+            store.prefetch(spots[i]);
         }
-        const uint8_t data = open_data(e[plen]);
-        StateStore::Spot& at = spots[r % RING];
-        const StateStore::Walked w = store.look(e, &at);
-        // Stored before, and no cheaper now: closed (negative as a signed byte), or open
-        // at as many charges or fewer.
-        if (w.data && (int8_t)w.data <= (int8_t)data)
-            continue;
-        settle(e, at, w);
-    }
+        size_t r = 0;
+        for (const uint8_t* e = mail.bytes.data(); e < end; e += entry, r++) {
+            if (ahead < end) {
+                StateStore::Spot& next = spots[(r + LOOKUP_AHEAD) % RING];
+                next = store.spot<KEPT>(store.hash<KEPT>(ahead));
+                store.prefetch(next);
+                ahead += entry;
+            }
+            const uint8_t data = open_data(e[plen]);
+            StateStore::Spot& at = spots[r % RING];
+            const StateStore::Walked w = store.look<KEPT>(e, &at);
+            // Stored before, and no cheaper now: closed (negative as a signed byte), or
+            // open at as many charges or fewer.
+            if (w.data && (int8_t)w.data <= (int8_t)data)
+                continue;
+            settle(e, at, w);
+        }
+    };
+    // How keys are kept is asked once for the batch.
+    if (store.kept_in_part())
+        lookups(std::integral_constant<int, 1>());
+    else
+        lookups(std::integral_constant<int, 0>());
 }
 
 bool Worker::take_inbox()

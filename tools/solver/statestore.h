@@ -132,10 +132,16 @@ public:
                int far_bits = FAR_BITS);
     int segments() const { return segments_; }
 
+    // Whether keys are kept in part. A loop of lookups may ask once and tell the calls
+    // below as KEPT (1 or 0), so that they do not ask again; by default they ask.
+    bool kept_in_part() const { return partial_; }
+    enum { ASK = -1 };
+
     // Where the key goes, for the calls below: only this store's own hash will do.
+    template <int KEPT = ASK>
     uint64_t hash(const uint8_t* key) const
     {
-        if (!partial_)
+        if (!in_part<KEPT>())
             return state_hash(key, key_len_);
         uint64_t w;
         memcpy(&w, key, 8);
@@ -157,11 +163,12 @@ public:
         uint64_t home;
         uint64_t first;  // kept in part: what the home slot would keep of the key
     };
+    template <int KEPT = ASK>
     Spot spot(uint64_t hash) const
     {
         const Segment& s = seg_[segment_of(hash)];
-        const uint64_t number = place_number(hash);
-        return Spot{&s, s.slots, home_of(number, s.slots), partial_ ? kept(s, number, 0) : 0};
+        const uint64_t number = in_part<KEPT>() ? hash >> segment_bits_ : hash;
+        return Spot{&s, s.slots, home_of(number, s.slots), in_part<KEPT>() ? kept(s, number, 0) : 0};
     }
     // Asks for the memory a lookup of the spot will read.
     void prefetch(const Spot& spot) const
@@ -200,11 +207,13 @@ public:
         int64_t i;
         uint8_t data;
     };
+    template <int KEPT = ASK>
     Walked look(const uint8_t* key, Spot* at) const
     {
         if (__builtin_expect(at->slots != at->segment->slots, 0))
             spot_again(key, at);  // the segment grew since
-        return walk(*at->segment, key, at->home, at->first);
+        const Segment& s = *at->segment;
+        return in_part<KEPT>() ? walk_kept(s, at->home, at->first) : find_in(s, key, at->home);
     }
     Found found(const uint8_t* key, const Spot& at, Walked w, uint8_t data)
     {
@@ -285,6 +294,8 @@ private:
         uint64_t room = 0;  // states it takes before it must grow
         uint64_t count = 0;
     };
+    template <int KEPT>
+    bool in_part() const { return KEPT == ASK ? partial_ : KEPT != 0; }
     int segment_of(uint64_t hash) const { return (int)(hash & segment_mask_); }
     // The number that places a key within its segment: the hash bits above the segment's
     // when kept in part, the whole hash otherwise, below 2^place_bits_.
