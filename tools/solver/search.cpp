@@ -680,28 +680,30 @@ void Worker::take(const Mail& mail)
     StateStore::Spot spots[RING];
     auto lookups = [&](auto kept) {
         constexpr int KEPT = decltype(kept)::value;
-        const uint8_t* ahead = mail.bytes.data();
-        for (size_t i = 0; i < LOOKUP_AHEAD && ahead < end; i++, ahead += entry) {
-            spots[i] = store.spot<KEPT>(store.hash<KEPT>(ahead));
-            store.prefetch(spots[i]);
-        }
-        size_t r = 0;
-        for (const uint8_t* e = mail.bytes.data(); e < end; e += entry, r++) {
-            if (ahead < end) {
-                StateStore::Spot& next = spots[(r + LOOKUP_AHEAD) % RING];
-                next = store.spot<KEPT>(store.hash<KEPT>(ahead));
-                store.prefetch(next);
-                ahead += entry;
-            }
+        auto fill = [&](StateStore::Spot& at, const uint8_t* key) {
+            at = store.spot<KEPT>(store.hash<KEPT>(key));
+            store.prefetch(at);
+        };
+        auto look = [&](const uint8_t* e, StateStore::Spot& at) __attribute__((always_inline)) {
             const uint8_t data = open_data(e[plen]);
-            StateStore::Spot& at = spots[r % RING];
             const StateStore::Walked w = store.look<KEPT>(e, &at);
             // Stored before, and no cheaper now: closed (negative as a signed byte), or
             // open at as many charges or fewer.
             if (w.data && (int8_t)w.data <= (int8_t)data)
-                continue;
+                return;
             settle(e, at, w);
+        };
+        const uint8_t* e = mail.bytes.data();
+        const uint8_t* ahead = e;
+        size_t r = 0;
+        for (; r < LOOKUP_AHEAD && ahead < end; r++, ahead += entry)
+            fill(spots[r], ahead);
+        for (r = 0; ahead < end; e += entry, ahead += entry, r++) {
+            fill(spots[(r + LOOKUP_AHEAD) % RING], ahead);
+            look(e, spots[r % RING]);
         }
+        for (; e < end; e += entry, r++)
+            look(e, spots[r % RING]);  // the last few, all asked for
     };
     // How keys are kept is asked once for the batch.
     if (store.kept_in_part())

@@ -238,7 +238,7 @@ inline uint64_t StateStore::number_of(const Layout& s, uint64_t home, uint64_t v
 StateStore::Walked StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t home) const
 {
     if (!s.slots)
-        return Walked{NO_SLOT, 0};
+        return Walked{nullptr, 0};
     const uint8_t* base = s.table.data();
     uint64_t i = home;
     const int len = key_len_;
@@ -247,11 +247,12 @@ StateStore::Walked StateStore::find_in(const Segment& s, const uint8_t* key, uin
         // The key and its data byte in one word.
         const uint64_t want = key_word(key, len), mask = (1ull << (8 * len)) - 1;
         for (;; i = i + 1 == s.slots ? 0 : i + 1) {
+            const uint8_t* p = base + i * stride;
             uint64_t w;
-            memcpy(&w, base + i * stride, 8);
+            memcpy(&w, p, 8);
             const uint8_t data = (uint8_t)(w >> (8 * len));
             if (!data || (w & mask) == want)
-                return Walked{(int64_t)i, data};
+                return Walked{p, data};
         }
     }
     uint64_t first;
@@ -259,11 +260,11 @@ StateStore::Walked StateStore::find_in(const Segment& s, const uint8_t* key, uin
     for (;; i = i + 1 == s.slots ? 0 : i + 1) {
         const uint8_t* p = base + i * stride;
         if (!p[len])
-            return Walked{(int64_t)i, 0};
+            return Walked{p, 0};
         uint64_t w;
         memcpy(&w, p, 8);
         if (w == first && same_key(p + 8, key + 8, len - 8))
-            return Walked{(int64_t)i, p[len]};
+            return Walked{p, p[len]};
     }
 }
 
@@ -280,9 +281,9 @@ StateStore::Walked StateStore::walk_on(const Segment& s, uint64_t home, uint64_t
         memcpy(&w, p, 8);  // a table has KEY_SLACK bytes past its last slot
         const uint8_t data = p[vl];
         if (!data || (w & mask) == first + k)
-            return Walked{(int64_t)i, data};
+            return Walked{p, data};
     }
-    return Walked{NO_SLOT, 0};  // never placed so far past its home
+    return Walked{nullptr, 0};  // never placed so far past its home
 }
 
 // The first n bytes of v, from 1 to 8, into p, and no byte past them: in one or two
@@ -636,7 +637,7 @@ uint32_t StateStore::moved_id_found(uint32_t old_id) const
     } else {
         const uint8_t* k = old_.table.data() + j * (uint64_t)old_.slot_len;
         const Walked w = find_in(s, k, home_of(state_hash(k, key_len_), s.slots));
-        i = w.data ? w.i : NO_SLOT;
+        i = w.data ? (int64_t)index_of(s, w.slot) : NO_SLOT;
     }
     // Never below 0: every old key moved.
     return i < 0 ? UINT32_MAX : (uint32_t)grown_ << SEGMENT_SHIFT | (uint32_t)i;

@@ -183,7 +183,7 @@ public:
         const Spot at = spot(hash);
         const int g = segment_of(hash);
         const Walked w = walk(seg_[g], key, at.home, at.first);
-        return w.data ? id_of(g, (uint64_t)w.i) : -1;
+        return w.data ? id_of(g, index_of(seg_[g], w.slot)) : -1;
     }
 
     // A lookup, and an add where it misses: the state's id and the data byte it had, or
@@ -201,11 +201,12 @@ public:
     }
     // The same in two steps, for lookups that mostly find the key and need no more than
     // its data byte: the walk for it (a spot that no longer holds is worked out again in
-    // place), and from that what find_or_add gives. The walk's slot is the key's where
-    // the data byte is not 0.
+    // place), and from that what find_or_add gives.
     struct Walked {
-        int64_t i;
-        uint8_t data;
+        // The key's slot; where the key is not stored, the empty slot the walk ended at,
+        // or null when it ended for the distance from home.
+        const uint8_t* slot;
+        uint8_t data;  // the slot's: 0 where the key is not stored
     };
     template <int KEPT = ASK>
     Walked look(const uint8_t* key, Spot* at) const
@@ -217,9 +218,10 @@ public:
     }
     Found found(const uint8_t* key, const Spot& at, Walked w, uint8_t data)
     {
+        const int64_t i = w.slot ? (int64_t)index_of(*at.segment, w.slot) : NO_SLOT;
         if (w.data)
-            return Found{id_of((int)(at.segment - seg_), (uint64_t)w.i), w.data};
-        return Found{add_at(at, w.i, key, data), 0};
+            return Found{id_of((int)(at.segment - seg_), (uint64_t)i), w.data};
+        return Found{add_at(at, i, key, data), 0};
     }
 
     // Whether the hash's segment must grow before one more add; grow() does it, then
@@ -308,6 +310,11 @@ private:
         return (uint64_t)(((unsigned __int128)(number << place_shift_) * slots) >> 64);
     }
     int64_t id_of(int g, uint64_t i) const { return (int64_t)((uint64_t)g << SEGMENT_SHIFT | i); }
+    // The index of a slot of s.
+    static uint64_t index_of(const Segment& s, const uint8_t* slot)
+    {
+        return (uint64_t)(slot - s.table.data()) / (uint64_t)s.slot_len;
+    }
     uint8_t* slot(uint32_t id) const
     {
         const Segment& s = seg_[id >> SEGMENT_SHIFT];
@@ -336,7 +343,7 @@ private:
     int64_t find_number(const Segment& s, uint64_t number) const  // kept in part
     {
         const Walked w = walk_kept(s, home_of(number, s.slots), kept(s, number, 0));
-        return w.data ? w.i : NO_SLOT;
+        return w.data ? (int64_t)index_of(s, w.slot) : NO_SLOT;
     }
     Walked walk_kept(const Segment& s, uint64_t home, uint64_t first) const
     {
@@ -361,7 +368,7 @@ private:
                 __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(v, value), wants);
                 if (int stop = _mm_movemask_epi8(_mm_or_si128(empty, hit))) {
                     p += __builtin_ctz((unsigned)stop) & ~3;
-                    return Walked{(int64_t)((uint64_t)(p - base) / 4), p[3]};
+                    return Walked{p, p[3]};
                 }
                 wants = _mm_add_epi32(wants, _mm_set1_epi32(4));
             }
@@ -376,7 +383,7 @@ private:
             memcpy(&w, p, 8);  // a table has KEY_SLACK bytes past its last slot
             const uint8_t data = p[vl];
             if (!data || (w & mask) == first + k)
-                return Walked{(int64_t)(home + k), data};
+                return Walked{p, data};
         }
         return walk_on(s, home, first, left);
     }
