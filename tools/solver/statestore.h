@@ -102,11 +102,12 @@ private:
     uint64_t mask_, inverse1_, inverse2_;
 };
 
-// Every state is a fixed-length key and one data byte (0 marks an empty slot), stored
-// together in linearly probed slots: a lookup reads one place in memory. The table is
-// split by hash into segments; a full segment grows alone, so growing never holds two
-// copies of the whole table, and only that segment's ids change. An id is the segment
-// in its top bits and the slot below.
+// Every state is a fixed-length key and one data byte (0 marks an empty slot, whose
+// bytes are all 0: only taken slots are ever written), stored together in linearly
+// probed slots: a lookup reads one place in memory. The table is split by hash into
+// segments; a full segment grows alone, so growing never holds two copies of the whole
+// table, and only that segment's ids change. An id is the segment in its top bits and
+// the slot below.
 //
 // A key of a word or less that is a number of few bits is scrambled one to one, and its
 // slot keeps only what the slot's place does not tell: the scrambled number's low bits
@@ -356,15 +357,15 @@ private:
 #ifdef __SSE2__
         if (s.slot_len == 4) {
             // Three bytes of value and the data byte: four slots at a time, up to the
-            // first that is empty or keeps what is wanted there. Which of the two it is,
-            // its data byte tells.
+            // first that is empty (all of it 0) or keeps what is wanted there. Which of
+            // the two it is, its data byte tells.
             const __m128i value = _mm_set1_epi32(0xffffff), none = _mm_setzero_si128();
             __m128i wants = _mm_set1_epi32((int)first);
             wants = _mm_add_epi32(wants, _mm_setr_epi32(0, 1, 2, 3));
             const uint8_t* p = base + home * 4;
             for (uint64_t n = left / 4; n; n--, p += 16) {
                 __m128i v = _mm_loadu_si128((const __m128i*)p);
-                __m128i empty = _mm_cmpeq_epi32(_mm_andnot_si128(value, v), none);
+                __m128i empty = _mm_cmpeq_epi32(v, none);
                 __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(v, value), wants);
                 if (int stop = _mm_movemask_epi8(_mm_or_si128(empty, hit))) {
                     p += __builtin_ctz((unsigned)stop) & ~3;
