@@ -160,16 +160,16 @@ public:
     // works it out again.
     struct Spot {
         const Segment* segment;
-        uint64_t slots;  // the segment's, when worked out
         uint64_t home;
         uint64_t first;  // kept in part: what the home slot would keep of the key
+        uint64_t slots;  // the segment's, when worked out
     };
     template <int KEPT = ASK>
     Spot spot(uint64_t hash) const
     {
         const Segment& s = seg_[segment_of(hash)];
         const uint64_t number = in_part<KEPT>() ? hash >> segment_bits_ : hash;
-        return Spot{&s, s.slots, home_of(number, s.slots), in_part<KEPT>() ? kept(s, number, 0) : 0};
+        return Spot{&s, home_of(number, s.slots), in_part<KEPT>() ? kept(s, number, 0) : 0, s.slots};
     }
     // Asks for the memory a lookup of the spot will read.
     void prefetch(const Spot& spot) const
