@@ -168,7 +168,7 @@ public:
     Spot spot(uint64_t hash) const
     {
         const Segment& s = seg_[segment_of(hash)];
-        const uint64_t number = in_part<KEPT>() ? hash >> segment_bits_ : hash;
+        const uint64_t number = place_number<KEPT>(hash);
         return Spot{&s, home_of(number, s.slots), in_part<KEPT>() ? kept(s, number, 0) : 0, s.slots};
     }
     // Asks for the memory a lookup of the spot will read.
@@ -302,7 +302,11 @@ private:
     int segment_of(uint64_t hash) const { return (int)(hash & segment_mask_); }
     // The number that places a key within its segment: the hash bits above the segment's
     // when kept in part, the whole hash otherwise, below 2^place_bits_.
-    uint64_t place_number(uint64_t hash) const { return partial_ ? hash >> segment_bits_ : hash; }
+    template <int KEPT = ASK>
+    uint64_t place_number(uint64_t hash) const
+    {
+        return in_part<KEPT>() ? hash >> segment_bits_ : hash;
+    }
     // The home slot from the high bits, so that it does not depend on the segment: the
     // number times slots / 2^place_bits, as the high word of a product with the number
     // moved up to the top of the word.
