@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 #include "deepen.h"
 #include "heuristic.h"
@@ -655,17 +656,18 @@ void Worker::take(const Mail& mail)
     const uint8_t* const end = mail.bytes.data() + mail.used;
     // Most states were stored before and are no cheaper now: the others, added, reached
     // more cheaply or with no room for them, are seen to out of the loop.
-    auto settle = [this, plen](const uint8_t* e, StateStore::Found found, uint64_t hash)
+    auto settle = [this, plen](const uint8_t* e, const StateStore::Spot& at, StateStore::Walked w)
         __attribute__((noinline)) {
         const int g = e[plen];
         const int f = g + e[plen + 1];
+        const StateStore::Found found = store.found(e, at, w, open_data(g));
         if (found.data) {
             store.set_data((uint32_t)found.id, open_data(g));  // reached more cheaply
             open.push(f, f - g, (uint32_t)found.id);
             return;
         }
         // Added, or its segment must grow first.
-        int64_t id = found.id >= 0 ? found.id : insert(e, hash, g);
+        int64_t id = found.id >= 0 ? found.id : insert(e, store.hash(e), g);
         if (id < 0) {
             dropped = std::min(dropped, f);
             s_.note_dropped(f);
@@ -674,30 +676,42 @@ void Worker::take(const Mail& mail)
         open.push(f, f - g, (uint32_t)id);
     };
     // Each state's slot is asked for a few states before its lookup, and where it lies is
-    // worked out then, once.
-    StateStore::Spot spots[LOOKUP_AHEAD];
-    StateStore::Spot* const last = spots + LOOKUP_AHEAD - 1;
-    const uint8_t* ahead = mail.bytes.data();
-    for (size_t i = 0; i < LOOKUP_AHEAD && ahead < end; i++, ahead += entry) {
-        spots[i] = store.spot(store.hash(ahead));
-        store.prefetch(spots[i]);
-    }
-    StateStore::Spot* spot = spots;
-    for (const uint8_t* e = mail.bytes.data(); e < end; e += entry) {
-        const int g = e[plen];
-        const uint64_t hash = spot->hash;
-        const StateStore::Found found = store.find_or_add(e, *spot, open_data(g));
-        // Its place in the ring to the state a few on.
-        if (ahead < end) {
-            *spot = store.spot(store.hash(ahead));
-            store.prefetch(*spot);
-            ahead += entry;
+    // worked out then, once. The ring holds the spots of the states from e on, twice as
+    // many places as those: a spot goes in before the lookup that reads the one before it.
+    enum { RING = 2 * LOOKUP_AHEAD };
+    StateStore::Spot spots[RING];
+    auto lookups = [&](auto kept) {
+        constexpr int KEPT = decltype(kept)::value;
+        auto fill = [&](StateStore::Spot& at, const uint8_t* key) {
+            at = store.spot<KEPT>(store.hash<KEPT>(key));
+            store.prefetch(at);
+        };
+        auto look = [&](const uint8_t* e, StateStore::Spot& at) __attribute__((always_inline)) {
+            const uint8_t data = open_data(e[plen]);
+            const StateStore::Walked w = store.look<KEPT>(e, &at);
+            // Stored before, and no cheaper now: closed (negative as a signed byte), or
+            // open at as many charges or fewer.
+            if (w.data && (int8_t)w.data <= (int8_t)data)
+                return;
+            settle(e, at, w);
+        };
+        const uint8_t* e = mail.bytes.data();
+        const uint8_t* ahead = e;
+        size_t r = 0;
+        for (; r < LOOKUP_AHEAD && ahead < end; r++, ahead += entry)
+            fill(spots[r], ahead);
+        for (r = 0; ahead < end; e += entry, ahead += entry, r++) {
+            fill(spots[(r + LOOKUP_AHEAD) % RING], ahead);
+            look(e, spots[r % RING]);
         }
-        spot = spot == last ? spots : spot + 1;
-        if (found.data && ((found.data & CLOSED) || data_g(found.data) <= g))
-            continue;  // stored before, and no cheaper now
-        settle(e, found, hash);
-    }
+        for (; e < end; e += entry, r++)
+            look(e, spots[r % RING]);  // the last few, all asked for
+    };
+    // How keys are kept is asked once for the batch.
+    if (store.kept_in_part())
+        lookups(std::integral_constant<int, 1>());
+    else
+        lookups(std::integral_constant<int, 0>());
 }
 
 bool Worker::take_inbox()

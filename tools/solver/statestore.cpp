@@ -244,11 +244,10 @@ inline uint64_t StateStore::number_of(const Layout& s, uint64_t home, uint64_t v
     return first + ((low - first) & s.low_mask);
 }
 
-int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t home,
-                            const uint8_t** at) const
+StateStore::Walked StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t home) const
 {
     if (!s.slots)
-        return NO_SLOT;
+        return Walked{nullptr, 0};
     const uint8_t* base = s.table.data();
     uint64_t i = home;
     const int len = key_len_;
@@ -257,27 +256,43 @@ int64_t StateStore::find_in(const Segment& s, const uint8_t* key, uint64_t home,
         // The key and its data byte in one word.
         const uint64_t want = key_word(key, len), mask = (1ull << (8 * len)) - 1;
         for (;; i = i + 1 == s.slots ? 0 : i + 1) {
+            const uint8_t* p = base + i * stride;
             uint64_t w;
-            *at = base + i * stride;
-            memcpy(&w, *at, 8);
-            if (!(uint8_t)(w >> (8 * len)))
-                return ~(int64_t)i;
-            if ((w & mask) == want)
-                return (int64_t)i;
+            memcpy(&w, p, 8);
+            const uint8_t data = (uint8_t)(w >> (8 * len));
+            if (!data || (w & mask) == want)
+                return Walked{p, data};
         }
     }
     uint64_t first;
     memcpy(&first, key, 8);
     for (;; i = i + 1 == s.slots ? 0 : i + 1) {
         const uint8_t* p = base + i * stride;
-        *at = p;
         if (!p[len])
-            return ~(int64_t)i;
+            return Walked{p, 0};
         uint64_t w;
         memcpy(&w, p, 8);
         if (w == first && same_key(p + 8, key + 8, len - 8))
-            return (int64_t)i;
+            return Walked{p, p[len]};
     }
+}
+
+StateStore::Walked StateStore::walk_on(const Segment& s, uint64_t home, uint64_t first,
+                                       uint64_t k) const
+{
+    const uint8_t* const base = s.table.data();
+    const uint64_t stride = (uint64_t)s.slot_len, mask = s.value_mask, slots = s.slots;
+    const int vl = s.value_len;
+    uint64_t i = home + k < slots ? home + k : home + k - slots;
+    for (; k < s.walk; k++, i = i + 1 == slots ? 0 : i + 1) {
+        const uint8_t* p = base + i * stride;
+        uint64_t w;
+        memcpy(&w, p, 8);  // a table has KEY_SLACK bytes past its last slot
+        const uint8_t data = p[vl];
+        if (!data || (w & mask) == first + k)
+            return Walked{p, data};
+    }
+    return Walked{nullptr, 0};  // never placed so far past its home
 }
 
 // The first n bytes of v, from 1 to 8, into p, and no byte past them: in one or two
@@ -328,28 +343,28 @@ int64_t StateStore::add(const uint8_t* key, uint64_t h, uint8_t data)
             d = s.table.data() + s.value_len;
         }
     }
-    return add_at(g, ~(int64_t)i, at.home, at.first, key, data);
+    return add_at(at, (int64_t)i, key, data);
 }
 
-StateStore::Found StateStore::find_or_add_again(const uint8_t* key, uint64_t h, uint8_t data)
+void StateStore::spot_again(const uint8_t* key, Spot* at) const
 {
-    return find_or_add(key, spot(h), data);
+    *at = spot(hash(key));
 }
 
-int64_t StateStore::add_at(int g, int64_t walked, uint64_t home, uint64_t first,
-                           const uint8_t* key, uint8_t data)
+int64_t StateStore::add_at(const Spot& at, int64_t walked, const uint8_t* key, uint8_t data)
 {
+    const int g = (int)(at.segment - seg_);
     Segment& s = seg_[g];
     if (s.count >= s.room || count_ >= max_states_ || !data)
         return -1;
-    const uint64_t i = ~(uint64_t)walked, far = past(i, home, s.slots);
+    const uint64_t i = (uint64_t)walked, far = past(i, at.home, s.slots);
     if (walked == NO_SLOT || (partial_ && far > far_mask_)) {
         s.room = s.count;  // too crowded here: the segment grows first
         return -1;
     }
     uint8_t* p = s.table.data() + i * (uint64_t)s.slot_len;
     if (partial_) {
-        put_slot(p, first | far, s.value_len, data);
+        put_slot(p, at.first | far, s.value_len, data);
     } else {
         copy_bytes(p, key, key_len_);
         p[key_len_] = data;
@@ -631,8 +646,8 @@ uint32_t StateStore::moved_id_found(uint32_t old_id) const
         i = find_number(s, number_at(old_, old_.table.data(), j));
     } else {
         const uint8_t* k = old_.table.data() + j * (uint64_t)old_.slot_len;
-        const uint8_t* at;
-        i = find_in(s, k, home_of(state_hash(k, key_len_), s.slots), &at);
+        const Walked w = find_in(s, k, home_of(state_hash(k, key_len_), s.slots));
+        i = w.data ? (int64_t)index_of(s, w.slot) : NO_SLOT;
     }
     // Never below 0: every old key moved.
     return i < 0 ? UINT32_MAX : (uint32_t)grown_ << SEGMENT_SHIFT | (uint32_t)i;

@@ -102,11 +102,12 @@ private:
     uint64_t mask_, inverse1_, inverse2_;
 };
 
-// Every state is a fixed-length key and one data byte (0 marks an empty slot), stored
-// together in linearly probed slots: a lookup reads one place in memory. The table is
-// split by hash into segments; a full segment grows alone, so growing never holds two
-// copies of the whole table, and only that segment's ids change. An id is the segment
-// in its top bits and the slot below.
+// Every state is a fixed-length key and one data byte (0 marks an empty slot, whose
+// bytes are all 0: only taken slots are ever written), stored together in linearly
+// probed slots: a lookup reads one place in memory. The table is split by hash into
+// segments; a full segment grows alone, so growing never holds two copies of the whole
+// table, and only that segment's ids change. An id is the segment in its top bits and
+// the slot below.
 //
 // A key of a word or less that is a number of few bits is scrambled one to one, and its
 // slot keeps only what the slot's place does not tell: the scrambled number's low bits
@@ -141,37 +142,48 @@ public:
         return (int)(split - (uint64_t)segment_of(hash) * (uint64_t)stores_);
     }
 
+    // Whether keys are kept in part. A loop of lookups may ask once and tell the calls
+    // below as KEPT (1 or 0), so that they do not ask again; by default they ask.
+    bool kept_in_part() const { return partial_; }
+    enum { ASK = -1 };
+
     // Where the key goes, for the calls below: only this store's own hash will do.
+    template <int KEPT = ASK>
     uint64_t hash(const uint8_t* key) const
     {
-        if (!partial_)
+        if (!in_part<KEPT>())
             return state_hash(key, key_len_);
         uint64_t w;
         memcpy(&w, key, 8);
         return scramble_(w & key_mask_);
     }
 
-    // Where a key goes: its hash, and in its segment the home slot and what a slot there
-    // keeps of the key (kept in part). Worked out once for a lookup, the add that may
-    // follow and the prefetch before them, from the segment's size at the time: it holds
-    // until that segment grows (an add can make it grow), and a call given one that no
-    // longer holds works it out again.
+private:
+    struct Segment;
+
+public:
+    // Where a key goes: its segment, and there the home slot and what a slot keeps of the
+    // key (kept in part). Worked out once for a lookup, the add that may follow and the
+    // prefetch before them, from the segment's size at the time: it holds until that
+    // segment grows (an add can make it grow), and a call given one that no longer holds
+    // works it out again.
     struct Spot {
-        uint64_t hash;
-        uint64_t slots;  // the segment's, when worked out
+        const Segment* segment;
         uint64_t home;
         uint64_t first;  // kept in part: what the home slot would keep of the key
+        uint64_t slots;  // the segment's, when worked out
     };
+    template <int KEPT = ASK>
     Spot spot(uint64_t hash) const
     {
         const Segment& s = seg_[segment_of(hash)];
-        const uint64_t number = place_number(hash);
-        return Spot{hash, s.slots, home_of(number, s.slots), partial_ ? kept(s, number, 0) : 0};
+        const uint64_t number = place_number<KEPT>(hash);
+        return Spot{&s, home_of(number, s.slots), in_part<KEPT>() ? kept(s, number, 0) : 0, s.slots};
     }
     // Asks for the memory a lookup of the spot will read.
     void prefetch(const Spot& spot) const
     {
-        const Segment& s = seg_[segment_of(spot.hash)];
+        const Segment& s = *spot.segment;
         __builtin_prefetch(s.table.data() + spot.home * (uint64_t)s.slot_len);
     }
 
@@ -180,9 +192,8 @@ public:
     {
         const Spot at = spot(hash);
         const int g = segment_of(hash);
-        const uint8_t* slot;
-        int64_t i = walk(seg_[g], key, at.home, at.first, &slot);
-        return i >= 0 ? id_of(g, (uint64_t)i) : -1;
+        const Walked w = walk(seg_[g], key, at.home, at.first);
+        return w.data ? id_of(g, index_of(seg_[g], w.slot)) : -1;
     }
 
     // A lookup, and an add where it misses: the state's id and the data byte it had, or
@@ -192,17 +203,35 @@ public:
         int64_t id;
         uint8_t data;
     };
-    Found find_or_add(const uint8_t* key, const Spot& at, uint8_t data)
+    Found find_or_add(const uint8_t* key, const Spot& spot, uint8_t data)
     {
-        const int g = segment_of(at.hash);
-        const Segment& s = seg_[g];
-        if (__builtin_expect(at.slots != s.slots, 0))
-            return find_or_add_again(key, at.hash, data);  // the segment grew since
+        Spot at = spot;
+        const Walked w = look(key, &at);
+        return found(key, at, w, data);
+    }
+    // The same in two steps, for lookups that mostly find the key and need no more than
+    // its data byte: the walk for it (a spot that no longer holds is worked out again in
+    // place), and from that what find_or_add gives.
+    struct Walked {
+        // The key's slot; where the key is not stored, the empty slot the walk ended at,
+        // or null when it ended for the distance from home.
         const uint8_t* slot;
-        int64_t i = walk(s, key, at.home, at.first, &slot);
-        if (i >= 0)
-            return Found{id_of(g, (uint64_t)i), slot[s.value_len]};
-        return Found{add_at(g, i, at.home, at.first, key, data), 0};
+        uint8_t data;  // the slot's: 0 where the key is not stored
+    };
+    template <int KEPT = ASK>
+    Walked look(const uint8_t* key, Spot* at) const
+    {
+        if (__builtin_expect(at->slots != at->segment->slots, 0))
+            spot_again(key, at);  // the segment grew since
+        const Segment& s = *at->segment;
+        return in_part<KEPT>() ? walk_kept(s, at->home, at->first) : find_in(s, key, at->home);
+    }
+    Found found(const uint8_t* key, const Spot& at, Walked w, uint8_t data)
+    {
+        const int64_t i = w.slot ? (int64_t)index_of(*at.segment, w.slot) : NO_SLOT;
+        if (w.data)
+            return Found{id_of((int)(at.segment - seg_), (uint64_t)i), w.data};
+        return Found{add_at(at, i, key, data), 0};
     }
 
     // Whether the hash's segment must grow before one more add; grow() does it, then
@@ -272,17 +301,23 @@ private:
         uint64_t fraction = 0, round = 0;
         uint64_t walk = 0;        // slots a lookup may have to read: far_mask + 1 at most
     };
-    struct Segment : Layout {
+    struct alignas(64) Segment : Layout {
         PageBuffer table;   // slots, and KEY_SLACK bytes after the last
         uint64_t room = 0;  // states it takes before it must grow
         uint64_t count = 0;
     };
+    template <int KEPT>
+    bool in_part() const { return KEPT == ASK ? partial_ : KEPT != 0; }
     // Its segment among this store's: the split's number divided by the stores, by a
     // multiply with 2^32 / stores rounded up, exact for numbers below 2^32 / stores.
     int segment_of(uint64_t hash) const { return (int)(((hash & split_mask_) * per_store_) >> 32); }
     // The number that places a key within its segment: the hash bits above the segment's
     // when kept in part, the whole hash otherwise, below 2^place_bits_.
-    uint64_t place_number(uint64_t hash) const { return partial_ ? hash >> segment_bits_ : hash; }
+    template <int KEPT = ASK>
+    uint64_t place_number(uint64_t hash) const
+    {
+        return in_part<KEPT>() ? hash >> segment_bits_ : hash;
+    }
     // The home slot from the high bits, so that it does not depend on the segment: the
     // number times slots / 2^place_bits, as the high word of a product with the number
     // moved up to the top of the word.
@@ -291,6 +326,11 @@ private:
         return (uint64_t)(((unsigned __int128)(number << place_shift_) * slots) >> 64);
     }
     int64_t id_of(int g, uint64_t i) const { return (int64_t)((uint64_t)g << SEGMENT_SHIFT | i); }
+    // The index of a slot of s.
+    static uint64_t index_of(const Segment& s, const uint8_t* slot)
+    {
+        return (uint64_t)(slot - s.table.data()) / (uint64_t)s.slot_len;
+    }
     uint8_t* slot(uint32_t id) const
     {
         const Segment& s = seg_[id >> SEGMENT_SHIFT];
@@ -308,74 +348,63 @@ private:
     // The same from its home and the slot's value bytes.
     static uint64_t number_of(const Layout& s, uint64_t home, uint64_t value);
     // The slot of s that keeps the key of this home (and, kept in part, this value kept
-    // at its home); when none does, ~ the empty slot the walk for it ended at, or NO_SLOT
-    // when it ended for the distance from home.
-    enum : int64_t { NO_SLOT = INT64_MIN };
-    // *at: the slot found, when one is.
-    int64_t walk(const Segment& s, const uint8_t* key, uint64_t home, uint64_t first,
-                 const uint8_t** at) const
+    // at its home), with its data byte; when none does, data 0 and the empty slot the
+    // walk for it ended at, or NO_SLOT when it ended for the distance from home.
+    enum : int64_t { NO_SLOT = -1 };
+    Walked walk(const Segment& s, const uint8_t* key, uint64_t home, uint64_t first) const
     {
-        return partial_ ? walk_kept(s, home, first, at) : find_in(s, key, home, at);
+        return partial_ ? walk_kept(s, home, first) : find_in(s, key, home);
     }
-    int64_t find_in(const Segment& s, const uint8_t* key, uint64_t home,  // whole keys
-                    const uint8_t** at) const;
+    Walked find_in(const Segment& s, const uint8_t* key, uint64_t home) const;  // whole keys
     int64_t find_number(const Segment& s, uint64_t number) const  // kept in part
     {
-        const uint8_t* at;
-        return walk_kept(s, home_of(number, s.slots), kept(s, number, 0), &at);
+        const Walked w = walk_kept(s, home_of(number, s.slots), kept(s, number, 0));
+        return w.data ? (int64_t)index_of(s, w.slot) : NO_SLOT;
     }
-    int64_t walk_kept(const Segment& s, uint64_t home, uint64_t first, const uint8_t** at) const
+    Walked walk_kept(const Segment& s, uint64_t home, uint64_t first) const
     {
         // What the slot at each distance past the home must keep is one more than at the
         // last, as the distance fills the low bits: the kept value counts the slots
-        // walked. The walk is cut at the table's end, to go on from its start, so that a
-        // step tests no wrap.
-        const uint8_t* base = s.table.data();
-        const uint64_t stride = (uint64_t)s.slot_len, slots = s.slots, mask = s.value_mask;
-        const int vl = s.value_len;
-        uint64_t want = first, end = first + (s.walk < slots - home ? s.walk : slots - home);
-        const uint8_t* p = base + home * stride;
-        auto slot_of = [&](uint64_t found) {
-            uint64_t i = home + (found - first);
-            return (int64_t)(i < slots ? i : i - slots);
-        };
-        for (;;) {
+        // walked. Here the walk goes as far as it can before the table's end, so that a
+        // step tests no wrap; walk_on does the rest.
+        const uint8_t* const base = s.table.data();
+        const uint64_t slots = s.slots, left = s.walk < slots - home ? s.walk : slots - home;
 #ifdef __SSE2__
-            if (stride == 4) {
-                // Three bytes of value and the data byte: four slots at a time, up to the
-                // first that is empty or keeps what is wanted there, the empty one first.
-                const __m128i value = _mm_set1_epi32(0xffffff), none = _mm_setzero_si128();
-                __m128i wants = _mm_set1_epi32((int)want);
-                wants = _mm_add_epi32(wants, _mm_setr_epi32(0, 1, 2, 3));
-                for (; end - want >= 4; want += 4, p += 16) {
-                    __m128i v = _mm_loadu_si128((const __m128i*)p);
-                    __m128i empty = _mm_cmpeq_epi32(_mm_andnot_si128(value, v), none);
-                    __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(v, value), wants);
-                    if (int stop = _mm_movemask_epi8(_mm_or_si128(empty, hit))) {
-                        int byte = __builtin_ctz((unsigned)stop);
-                        int64_t i = slot_of(want + (uint64_t)(byte / 4));
-                        *at = p + (byte & ~3);
-                        return _mm_movemask_epi8(empty) >> byte & 1 ? ~i : i;
-                    }
-                    wants = _mm_add_epi32(wants, _mm_set1_epi32(4));
+        if (s.slot_len == 4) {
+            // Three bytes of value and the data byte: four slots at a time, up to the
+            // first that is empty (all of it 0) or keeps what is wanted there. Which of
+            // the two it is, its data byte tells.
+            const __m128i value = _mm_set1_epi32(0xffffff), none = _mm_setzero_si128();
+            __m128i wants = _mm_set1_epi32((int)first);
+            wants = _mm_add_epi32(wants, _mm_setr_epi32(0, 1, 2, 3));
+            const uint8_t* p = base + home * 4;
+            for (uint64_t n = left / 4; n; n--, p += 16) {
+                __m128i v = _mm_loadu_si128((const __m128i*)p);
+                __m128i empty = _mm_cmpeq_epi32(v, none);
+                __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(v, value), wants);
+                if (int stop = _mm_movemask_epi8(_mm_or_si128(empty, hit))) {
+                    p += __builtin_ctz((unsigned)stop) & ~3;
+                    return Walked{p, p[3]};
                 }
+                wants = _mm_add_epi32(wants, _mm_set1_epi32(4));
             }
-#endif
-            for (; want != end; want++, p += stride) {
-                uint64_t w;
-                memcpy(&w, p, 8);  // a table has KEY_SLACK bytes past its last slot
-                *at = p;
-                if (!p[vl])
-                    return ~slot_of(want);
-                if ((w & mask) == want)
-                    return slot_of(want);
-            }
-            if (end == first + s.walk)
-                return NO_SLOT;  // never placed so far past its home
-            end = first + s.walk;
-            p = base;
+            return walk_on(s, home, first, left & ~(uint64_t)3);
         }
+#endif
+        const uint64_t stride = (uint64_t)s.slot_len, mask = s.value_mask;
+        const int vl = s.value_len;
+        const uint8_t* p = base + home * stride;
+        for (uint64_t k = 0; k < left; k++, p += stride) {
+            uint64_t w;
+            memcpy(&w, p, 8);  // a table has KEY_SLACK bytes past its last slot
+            const uint8_t data = p[vl];
+            if (!data || (w & mask) == first + k)
+                return Walked{p, data};
+        }
+        return walk_on(s, home, first, left);
     }
+    // The walk_kept from k slots past the home on, around the table's end.
+    Walked walk_on(const Segment& s, uint64_t home, uint64_t first, uint64_t k) const;
     enum : uint32_t { SLOT_BITS = (1u << SEGMENT_SHIFT) - 1 };
     uint32_t moved_id_found(uint32_t old_id) const;  // moved_id by a lookup
     // Puts every key of the old slots into the fresh ones of s; where an old slot has room
@@ -389,11 +418,10 @@ private:
     // Gives the old slots that keep their keys' new slots, those of the first `scanned`
     // from slot `start` on, their keys back from the new ones.
     void put_back(Segment* old, const Segment& s, uint64_t start, uint64_t scanned) const;
-    // Adds a key that a walk did not find, to the empty slot it ended at (walked: ~ that
-    // slot, or NO_SLOT).
-    int64_t add_at(int g, int64_t walked, uint64_t home, uint64_t first, const uint8_t* key,
-                   uint8_t data);
-    Found find_or_add_again(const uint8_t* key, uint64_t hash, uint8_t data);
+    // Adds a key that a walk from the spot did not find, to the empty slot i it ended at
+    // (or NO_SLOT).
+    int64_t add_at(const Spot& at, int64_t i, const uint8_t* key, uint8_t data);
+    void spot_again(const uint8_t* key, Spot* at) const;
     // Bytes of an old slot that keep its key's new slot, or 0 when they do not fit: a key
     // kept in part leaves its data byte alone.
     int new_slot_bytes(const Layout& old, uint64_t new_slots) const
@@ -410,6 +438,7 @@ private:
         return key_word(old.table.data() + j * (uint64_t)old.slot_len, keep);
     }
 
+    Segment seg_[SEGMENTS];  // first, so that a segment lies at its index times its size
     int key_len_;
     int segments_;
     uint64_t split_mask_ = 0;  // the segments the keys are split into, less one
@@ -427,7 +456,6 @@ private:
     uint64_t far_mask_ = 0;  // the bits of how far a slot lies past its home
     uint64_t count_ = 0;
     size_t bytes_ = 0, peak_bytes_ = 0;
-    Segment seg_[SEGMENTS];
     Segment old_;  // the grown segment before, until finish_grow
     // The grown segment in an id's top bits, and the bytes of an old slot that keep its
     // key's new slot, as a mask: 0 when they do not fit and the key is looked up instead.
