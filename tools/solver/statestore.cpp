@@ -107,12 +107,16 @@ Scramble::Scramble(int bits)
     inverse2_ = inverse(M2);
 }
 
-// Grow at seven eighths full, by an eighth: with the keys in the slots a longer probe
-// stays in one or two cache lines, and the empty share is what a stored state pays most
-// for. The segments start at sizes a little apart, so that they fill and grow at
-// different times and the table's load stays near its mean instead of swinging.
+// Grow at 59/64 full, by 15/64: with the keys in the slots a longer probe stays in one or
+// two cache lines, and the empty share is what a stored state pays most for. Between
+// growths the load falls from 59/64 to 3/4, a mean of 0.83: the store is no larger than
+// growing at seven eighths by an eighth, but every key is moved half as often, which saves
+// more than the longer walks at the higher load cost. The segments start at sizes a
+// little apart, so that they fill and grow at different times and the table's load stays
+// near its mean instead of swinging.
 enum { FIRST_SLOTS = 1 << 10, GROW_TRIES = 4 };
-static uint64_t room_of(uint64_t slots) { return slots / 8 * 7; }
+static uint64_t room_of(uint64_t slots) { return slots * 59 / 64; }
+static uint64_t grown_slots(uint64_t slots) { return slots + std::max<uint64_t>(slots * 15 / 64, 8); }
 
 // How far slot i lies past slot home, around the end of a table of this many slots.
 static inline uint64_t past(uint64_t i, uint64_t home, uint64_t slots)
@@ -438,7 +442,7 @@ bool StateStore::move_keys_as(Segment* old, Segment* s) const
     const uint64_t per_home = was.per_home, fraction = was.fraction, round = was.round;
     uint64_t start = 0;
     while (from[start * stride + (uint64_t)dv])
-        start++;  // never full: it grows at seven eighths
+        start++;  // never full: it grows before
     // No key's home is the empty slot: every key's new home lies from start's on.
     uint64_t fill = (uint64_t)((unsigned __int128)start * slots / old_slots);
     const uint64_t limit = fill + slots;
@@ -579,11 +583,11 @@ bool StateStore::grow(uint64_t h)
     Segment& s = seg_[g];
     if (count_ >= max_states_ || !s.slots)
         return false;
-    // By an eighth, and by enough to make room however small the segment; to twice as
-    // many again while some key would lie too far past its home.
+    // By the usual step, and by enough to make room however small the segment; to twice
+    // as many again while some key would lie too far past its home.
     uint64_t slots = s.slots;
     for (int tries = 0; tries < GROW_TRIES; tries++) {
-        slots = tries == 0 ? slots + std::max<uint64_t>(slots / 8, 8) : slots * 2;
+        slots = tries == 0 ? grown_slots(slots) : slots * 2;
         if (slots > (1ull << SEGMENT_SHIFT))
             return false;
         Segment fresh;
