@@ -381,23 +381,38 @@ bool StateStore::move_keys(Segment* old, Segment* s) const
     // the loop for that width has its loads, stores and shifts fixed, FAR_BITS among them
     // (so that slots keep three bytes at least). It also takes a number's new home from
     // one product, for slots below 2^place_bits, as they all but always are.
-    if (old->slot_len == s->slot_len && new_slot_bytes(*old, s->slots) &&
-        far_bits_ == FAR_BITS && (!place_shift_ || s->slots >> (64 - place_shift_) == 0)) {
-        switch (s->slot_len) {
-        case 3: return move_keys_as<3>(old, s);
-        case 4: return move_keys_as<4>(old, s);
-        case 5: return move_keys_as<5>(old, s);
-        case 6: return move_keys_as<6>(old, s);
-        case 7: return move_keys_as<7>(old, s);
-        case 8: return move_keys_as<8>(old, s);
-        case 9: return move_keys_as<9>(old, s);
-        default: break;
+    // The growth that takes the kept bits below a byte's edge has a loop of its own too, a
+    // byte narrower after: each segment makes it once, and late in the search, when it
+    // holds most of its keys.
+    if (new_slot_bytes(*old, s->slots) && far_bits_ == FAR_BITS &&
+        (!place_shift_ || s->slots >> (64 - place_shift_) == 0)) {
+        if (old->slot_len == s->slot_len) {
+            switch (s->slot_len) {
+            case 3: return move_keys_as<3>(old, s);
+            case 4: return move_keys_as<4>(old, s);
+            case 5: return move_keys_as<5>(old, s);
+            case 6: return move_keys_as<6>(old, s);
+            case 7: return move_keys_as<7>(old, s);
+            case 8: return move_keys_as<8>(old, s);
+            case 9: return move_keys_as<9>(old, s);
+            default: break;
+            }
+        } else if (old->slot_len == s->slot_len + 1) {
+            switch (old->slot_len) {
+            case 4: return move_keys_as<4, 3>(old, s);
+            case 5: return move_keys_as<5, 4>(old, s);
+            case 6: return move_keys_as<6, 5>(old, s);
+            case 7: return move_keys_as<7, 6>(old, s);
+            case 8: return move_keys_as<8, 7>(old, s);
+            case 9: return move_keys_as<9, 8>(old, s);
+            default: break;
+            }
         }
     }
     return move_keys_as<1>(old, s);
 }
 
-template <int WIDTH>
+template <int WIDTH, int TO>
 bool StateStore::move_keys_as(Segment* old, Segment* s) const
 {
     // One pass over the old slots from an empty one on. Kept in part, each key's home is
@@ -416,12 +431,13 @@ bool StateStore::move_keys_as(Segment* old, Segment* s) const
     // home lies further back. Places from `limit` on wrap to slots that the first keys
     // placed may have taken, and are read in the table too.
     constexpr bool partial = WIDTH != 0;
-    constexpr bool fixed = WIDTH >= 2;  // slots of WIDTH bytes, before and after
+    constexpr bool fixed = WIDTH >= 2;  // slots of WIDTH bytes before, TO after
+    constexpr bool same = WIDTH == TO;
     const Layout was = *old, now = *s;  // copied: the slots written might be any bytes
     const int key_len = key_len_;
     const uint64_t stride = (uint64_t)(fixed ? WIDTH : was.slot_len);
-    const uint64_t to_stride = (uint64_t)(fixed ? WIDTH : now.slot_len);
-    const int dv = fixed ? WIDTH - 1 : was.value_len, tv = fixed ? WIDTH - 1 : now.value_len;
+    const uint64_t to_stride = (uint64_t)(fixed ? TO : now.slot_len);
+    const int dv = fixed ? WIDTH - 1 : was.value_len, tv = fixed ? TO - 1 : now.value_len;
     const uint64_t value_mask = fixed ? bit_mask(8 * (WIDTH - 1)) : was.value_mask;
     const uint64_t old_slots = was.slots, slots = now.slots;
     uint8_t* const from = old->table.data();
@@ -436,9 +452,9 @@ bool StateStore::move_keys_as(Segment* old, Segment* s) const
     const uint64_t far_mask = bit_mask(far_bits);
     const uint64_t low_mask = was.low_mask;
     // The bits of an old slot that a new one keeps as they are: its low bits (the new
-    // ones are as many or fewer), and with a fixed width its data byte.
+    // ones are as many or fewer), and with one fixed width before and after its data byte.
     const uint64_t kept_mask =
-        now.low_mask << far_bits | (fixed && WIDTH <= 8 ? ~value_mask : 0);
+        now.low_mask << far_bits | (fixed && same && WIDTH <= 8 ? ~value_mask : 0);
     const uint64_t per_home = was.per_home, fraction = was.fraction, round = was.round;
     uint64_t start = 0;
     while (from[start * stride + (uint64_t)dv])
@@ -543,7 +559,7 @@ bool StateStore::move_keys_as(Segment* old, Segment* s) const
                     return false;
                 }
                 // The new slot keeps fewer low bits, or as many: those the old one kept.
-                if constexpr (fixed && WIDTH <= 8)
+                if constexpr (fixed && same && WIDTH <= 8)
                     put_bytes(q, (w & kept_mask) | far, WIDTH);  // and the data byte
                 else
                     put_slot(q, (w & kept_mask) | far, tv, data);
