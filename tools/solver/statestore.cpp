@@ -116,7 +116,10 @@ Scramble::Scramble(int bits)
 // near its mean instead of swinging.
 enum { FIRST_SLOTS = 1 << 10, GROW_TRIES = 4 };
 static uint64_t room_of(uint64_t slots) { return slots * 59 / 64; }
-static uint64_t grown_slots(uint64_t slots) { return slots + std::max<uint64_t>(slots * 15 / 64, 8); }
+static uint64_t grown_slots(uint64_t slots)
+{
+    return slots + std::max<uint64_t>(slots * 15 / 64, 8);
+}
 
 // How far slot i lies past slot home, around the end of a table of this many slots.
 static inline uint64_t past(uint64_t i, uint64_t home, uint64_t slots)
@@ -478,7 +481,9 @@ bool StateStore::move_keys_as(Segment* old, Segment* s) const
         x = x >= slots ? x - slots : x;
         return x >= slots ? x - slots : x;
     };
-    auto probe = [&](uint64_t x) __attribute__((noinline)) {
+    // By value but for the run, so that the loop below keeps the table and its sizes in
+    // registers across the calls.
+    auto probe = [&run, &run_end, to, to_stride, tv, slots](uint64_t x) __attribute__((noinline)) {
         const uint64_t from_x = x;
         if (x >= run && x < run_end)
             x = run_end;
