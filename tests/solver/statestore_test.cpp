@@ -185,7 +185,7 @@ TEST(StateStore, ALookupAddsWhatItMissesUnlessItsSegmentMustGrow)
             ids.push_back((uint32_t)found.id);
         }
     }
-    EXPECT_GT(refused, 5);
+    EXPECT_GT(refused, 3);
     std::vector<uint8_t> back(4 + KEY_SLACK);
     for (size_t n = 0; n < keys.size(); n++) {
         const uint64_t h = store.hash(keys[n].data());
@@ -285,9 +285,9 @@ TEST(StateStore, AGrowthThatWouldPlaceAKeyTooFarTriesLargerWithTheOldSlotsIntact
     // One segment of 32768 slots, keys of 27 bits kept in part and at most 7 slots past
     // their homes: a key's number is its hash, and its home the number's top 15 bits.
     // Eight keys of home 0 lie in slots 0 to 7, and one of home 1 in slot 8, so that
-    // growth reads them last, after the wrap. Grown by an eighth, all nine have home 1,
-    // and the last would lie 8 past it: that growth gives the old slots read so far their
-    // keys back, and the next, to twice the slots, spreads them over homes 2 and 3.
+    // growth reads them last, after the wrap. Grown by 15/64, all nine have home 1, and
+    // the last would lie 8 past it: that growth gives the old slots read so far their keys
+    // back, and the next, to twice the slots, spreads them over homes 2 and 3.
     const int bits = 27;
     Scramble scramble(bits);
     StateStore store(4, UINT32_MAX, UINT64_MAX, 1, 0, bits, 3);
@@ -299,8 +299,8 @@ TEST(StateStore, AGrowthThatWouldPlaceAKeyTooFarTriesLargerWithTheOldSlotsIntact
     };
     std::vector<uint64_t> numbers;
     for (uint64_t k = 0; k < 8; k++)
-        numbers.push_back(3641 + 50 * k);  // 3641 * 36864 / 2^27 is just above 1
-    numbers.push_back(7000);
+        numbers.push_back(3320 + 80 * k);  // 3320 * 40448 / 2^27 is just above 1
+    numbers.push_back(6000);
     for (uint64_t k = 0; k < 2000; k++)
         numbers.push_back((100 + 16 * k) << 12 | (k * 37 % 4096));  // read before the wrap
     std::vector<uint32_t> ids;

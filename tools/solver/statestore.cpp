@@ -107,12 +107,19 @@ Scramble::Scramble(int bits)
     inverse2_ = inverse(M2);
 }
 
-// Grow at seven eighths full, by an eighth: with the keys in the slots a longer probe
-// stays in one or two cache lines, and the empty share is what a stored state pays most
-// for. The segments start at sizes a little apart, so that they fill and grow at
-// different times and the table's load stays near its mean instead of swinging.
+// Grow at 59/64 full, by 15/64: with the keys in the slots a longer probe stays in one or
+// two cache lines, and the empty share is what a stored state pays most for. Between
+// growths the load falls from 59/64 to 3/4, a mean of 0.83: the store is no larger than
+// growing at seven eighths by an eighth, but every key is moved half as often, which saves
+// more than the longer walks at the higher load cost. The segments start at sizes a
+// little apart, so that they fill and grow at different times and the table's load stays
+// near its mean instead of swinging.
 enum { FIRST_SLOTS = 1 << 10, GROW_TRIES = 4 };
-static uint64_t room_of(uint64_t slots) { return slots / 8 * 7; }
+static uint64_t room_of(uint64_t slots) { return slots * 59 / 64; }
+static uint64_t grown_slots(uint64_t slots)
+{
+    return slots + std::max<uint64_t>(slots * 15 / 64, 8);
+}
 
 // How far slot i lies past slot home, around the end of a table of this many slots.
 static inline uint64_t past(uint64_t i, uint64_t home, uint64_t slots)
@@ -402,23 +409,38 @@ bool StateStore::move_keys(Segment* old, Segment* s) const
     // the loop for that width has its loads, stores and shifts fixed, FAR_BITS among them
     // (so that slots keep three bytes at least). It also takes a number's new home from
     // one product, for slots below 2^place_bits, as they all but always are.
-    if (old->slot_len == s->slot_len && new_slot_bytes(*old, s->slots) &&
-        far_bits_ == FAR_BITS && (!place_shift_ || s->slots >> (64 - place_shift_) == 0)) {
-        switch (s->slot_len) {
-        case 3: return move_keys_as<3>(old, s);
-        case 4: return move_keys_as<4>(old, s);
-        case 5: return move_keys_as<5>(old, s);
-        case 6: return move_keys_as<6>(old, s);
-        case 7: return move_keys_as<7>(old, s);
-        case 8: return move_keys_as<8>(old, s);
-        case 9: return move_keys_as<9>(old, s);
-        default: break;
+    // The growth that takes the kept bits below a byte's edge has a loop of its own too, a
+    // byte narrower after: each segment makes it once, and late in the search, when it
+    // holds most of its keys.
+    if (new_slot_bytes(*old, s->slots) && far_bits_ == FAR_BITS &&
+        (!place_shift_ || s->slots >> (64 - place_shift_) == 0)) {
+        if (old->slot_len == s->slot_len) {
+            switch (s->slot_len) {
+            case 3: return move_keys_as<3>(old, s);
+            case 4: return move_keys_as<4>(old, s);
+            case 5: return move_keys_as<5>(old, s);
+            case 6: return move_keys_as<6>(old, s);
+            case 7: return move_keys_as<7>(old, s);
+            case 8: return move_keys_as<8>(old, s);
+            case 9: return move_keys_as<9>(old, s);
+            default: break;
+            }
+        } else if (old->slot_len == s->slot_len + 1) {
+            switch (old->slot_len) {
+            case 4: return move_keys_as<4, 3>(old, s);
+            case 5: return move_keys_as<5, 4>(old, s);
+            case 6: return move_keys_as<6, 5>(old, s);
+            case 7: return move_keys_as<7, 6>(old, s);
+            case 8: return move_keys_as<8, 7>(old, s);
+            case 9: return move_keys_as<9, 8>(old, s);
+            default: break;
+            }
         }
     }
     return move_keys_as<1>(old, s);
 }
 
-template <int WIDTH>
+template <int WIDTH, int TO>
 bool StateStore::move_keys_as(Segment* old, Segment* s) const
 {
     // One pass over the old slots from an empty one on. Kept in part, each key's home is
@@ -437,12 +459,13 @@ bool StateStore::move_keys_as(Segment* old, Segment* s) const
     // home lies further back. Places from `limit` on wrap to slots that the first keys
     // placed may have taken, and are read in the table too.
     constexpr bool partial = WIDTH != 0;
-    constexpr bool fixed = WIDTH >= 2;  // slots of WIDTH bytes, before and after
+    constexpr bool fixed = WIDTH >= 2;  // slots of WIDTH bytes before, TO after
+    constexpr bool same = WIDTH == TO;
     const Layout was = *old, now = *s;  // copied: the slots written might be any bytes
     const int key_len = key_len_;
     const uint64_t stride = (uint64_t)(fixed ? WIDTH : was.slot_len);
-    const uint64_t to_stride = (uint64_t)(fixed ? WIDTH : now.slot_len);
-    const int dv = fixed ? WIDTH - 1 : was.value_len, tv = fixed ? WIDTH - 1 : now.value_len;
+    const uint64_t to_stride = (uint64_t)(fixed ? TO : now.slot_len);
+    const int dv = fixed ? WIDTH - 1 : was.value_len, tv = fixed ? TO - 1 : now.value_len;
     const uint64_t value_mask = fixed ? bit_mask(8 * (WIDTH - 1)) : was.value_mask;
     const uint64_t old_slots = was.slots, slots = now.slots;
     uint8_t* const from = old->table.data();
@@ -457,13 +480,13 @@ bool StateStore::move_keys_as(Segment* old, Segment* s) const
     const uint64_t far_mask = bit_mask(far_bits);
     const uint64_t low_mask = was.low_mask;
     // The bits of an old slot that a new one keeps as they are: its low bits (the new
-    // ones are as many or fewer), and with a fixed width its data byte.
+    // ones are as many or fewer), and with one fixed width before and after its data byte.
     const uint64_t kept_mask =
-        now.low_mask << far_bits | (fixed && WIDTH <= 8 ? ~value_mask : 0);
+        now.low_mask << far_bits | (fixed && same && WIDTH <= 8 ? ~value_mask : 0);
     const uint64_t per_home = was.per_home, fraction = was.fraction, round = was.round;
     uint64_t start = 0;
     while (from[start * stride + (uint64_t)dv])
-        start++;  // never full: it grows at seven eighths
+        start++;  // never full: it grows before
     // No key's home is the empty slot: every key's new home lies from start's on.
     uint64_t fill = (uint64_t)((unsigned __int128)start * slots / old_slots);
     const uint64_t limit = fill + slots;
@@ -483,7 +506,9 @@ bool StateStore::move_keys_as(Segment* old, Segment* s) const
         x = x >= slots ? x - slots : x;
         return x >= slots ? x - slots : x;
     };
-    auto probe = [&](uint64_t x) __attribute__((noinline)) {
+    // By value but for the run, so that the loop below keeps the table and its sizes in
+    // registers across the calls.
+    auto probe = [&run, &run_end, to, to_stride, tv, slots](uint64_t x) __attribute__((noinline)) {
         const uint64_t from_x = x;
         if (x >= run && x < run_end)
             x = run_end;
@@ -564,7 +589,7 @@ bool StateStore::move_keys_as(Segment* old, Segment* s) const
                     return false;
                 }
                 // The new slot keeps fewer low bits, or as many: those the old one kept.
-                if constexpr (fixed && WIDTH <= 8)
+                if constexpr (fixed && same && WIDTH <= 8)
                     put_bytes(q, (w & kept_mask) | far, WIDTH);  // and the data byte
                 else
                     put_slot(q, (w & kept_mask) | far, tv, data);
@@ -604,11 +629,11 @@ bool StateStore::grow(uint64_t h)
     Segment& s = seg_[g];
     if (count_ >= max_states_ || !s.slots)
         return false;
-    // By an eighth, and by enough to make room however small the segment; to twice as
-    // many again while some key would lie too far past its home.
+    // By the usual step, and by enough to make room however small the segment; to twice
+    // as many again while some key would lie too far past its home.
     uint64_t slots = s.slots;
     for (int tries = 0; tries < GROW_TRIES; tries++) {
-        slots = tries == 0 ? slots + std::max<uint64_t>(slots / 8, 8) : slots * 2;
+        slots = tries == 0 ? grown_slots(slots) : slots * 2;
         if (slots > (1ull << SEGMENT_SHIFT))
             return false;
         Segment fresh;

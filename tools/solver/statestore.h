@@ -411,9 +411,9 @@ private:
     // for it, it then keeps the key's new slot instead, for moved_id. False, with the old
     // slots as they were, when a key would lie too far past its home.
     bool move_keys(Segment* old, Segment* s) const;
-    // WIDTH: bytes of both tables' slots, keys kept in part; 1 for kept in part with any
-    // widths, 0 for whole keys.
-    template <int WIDTH>
+    // WIDTH: bytes of the old table's slots, keys kept in part, and TO of the new one's;
+    // 1 for kept in part with any widths, 0 for whole keys.
+    template <int WIDTH, int TO = WIDTH>
     bool move_keys_as(Segment* old, Segment* s) const;
     // Gives the old slots that keep their keys' new slots, those of the first `scanned`
     // from slot `start` on, their keys back from the new ones.
