@@ -50,6 +50,14 @@ const HandCase hand_cases[] = {
     {"unsolvable", {"aaaaaa", "a1  0a", "aaaaaa"}, {"01"}, -1, {}},
     // Two identical marbles: either one can be the left of the pair.
     {"identical_marbles", {"aaaaaaa", "a0   0a", "a     a", "aaaaaaa"}, {"00"}, 1, {}},
+    // Twenty-seven marbles the figure does not ask for: a key too long to be stored in
+    // part, so the store keeps whole keys. 0 still slides to 1 in one move.
+    {"whole_keys",
+     {"aaaaaaaaaaa", "a0      1 a", "a         a", "a2 3 2 3 2a", "a 2 3 2 3 a", "a3 2 3 2 3a",
+      "a 3 2 3 2 a", "a2 3 2 3 2a", "a 2 3 2 3 a", "aaaaaaaaaaa"},
+     {"01"},
+     1,
+     {}},
 };
 
 // ctest shows the case by its name.
