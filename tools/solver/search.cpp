@@ -262,9 +262,14 @@ public:
 
 private:
     bool expand(size_t f);  // up to options.round open states at f; whether any are left
-    // The moves expand makes seldom: a successor's key made in full (into moved_, packed
-    // into packed_; the packed word where word_keys), a solving move, a successor not kept.
-    __attribute__((noinline)) uint64_t repack(int s, const MoveResult& m);
+    // The moves expand makes seldom: one of more than a plain leg, played into chain_ and
+    // taken back (false when it never ends); a successor's key made in full (into moved_,
+    // packed into packed_; the packed word where word_keys), after the move in chain_ when
+    // chained, else after a plain leg to `to`; the figure check after a move; a solving
+    // move; a successor not kept.
+    __attribute__((noinline)) bool chain(int from, int dir);
+    __attribute__((noinline)) uint64_t repack(int s, int to, bool chained);
+    __attribute__((noinline)) bool formed_after(int from, int to, const uint8_t* key);
     __attribute__((noinline)) void reached_goal(int g2, int from, int dir);
     __attribute__((noinline)) void pass_over(int h, int g2, int f2);
     __attribute__((noinline)) void make_room(size_t to);
@@ -278,6 +283,7 @@ private:
     Search& s_;
     int index_;
     RulesBoard board_;
+    MoveResult chain_;  // the last move chain() played
     std::unique_ptr<Heuristic> heuristic_;
     Heuristic::Base base_;
     std::vector<uint8_t> key_, cur_, child_, moved_, packed_, parent_;  // parent_: key_ packed
@@ -529,9 +535,11 @@ bool Worker::expand(size_t f)
         for (int s = l.group_start[grp], first = s, last = l.group_start[grp + 1] - 1; s <= last;
              s++) {
             const int from = key[s];
-            // Most ways are shut next to the marble: asked for all four at once.
-            unsigned ways = rules_ways_by_dir[rules_board_legal_dirs(&board_, from)];
-            if (!ways)
+            // Every way's first leg at once: most are shut next to the marble, and most
+            // others are one leg to a rest, which changes nothing on the board.
+            RulesWays w;
+            rules_board_ways(&board_, from, &w);
+            if (!w.ways)
                 continue;
             // The marble keeps its place while it rests between its neighbours of its
             // colour.
@@ -539,38 +547,44 @@ bool Worker::expand(size_t f)
             const int above = s < last ? key[s + 1] : (int)RB_CELLS;
             const uint64_t* share = word_keys ? packer.share(s) : nullptr;
             const uint64_t lifted = word_keys ? word - share[from] : 0;
-            for (; ways; ways &= ways - 1) {
+            for (unsigned ways = w.ways; ways; ways &= ways - 1) {
                 const int dir = __builtin_ctz(ways);
-                MoveResult m;
-                if (rules_board_move(&board_, from, dir, &m) != MOVE_DONE)
-                    continue;
+                int to = w.end[dir], charge = 1, kind = 0;
+                const bool chained = to == RULES_CHAIN;
+                bool walls = false;  // a crumbling wall of the key was hit
+                if (chained) {
+                    if (!chain(from, dir))
+                        continue;
+                    to = chain_.to;
+                    charge = chain_.charge;
+                    kind = chain_.stop_kind;
+                    walls = chain_.crumble != CRUMBLE_NONE &&
+                            l.crumble_index[chain_.crumble_cell] != NO_WALL;
+                }
                 made++;
-                const int g2 = g + m.charge;
+                const int g2 = g + charge;
                 const uint8_t* ck = child;
                 uint64_t packed;
-                if (word_keys &&
-                    (m.crumble == CRUMBLE_NONE || l.crumble_index[m.crumble_cell] == NO_WALL)) {
-                    if (m.to > below && m.to < above) {
-                        child[s] = (uint8_t)m.to;
-                        packed = lifted + share[m.to];
+                if (word_keys && !walls) {
+                    if (to > below && to < above) {
+                        child[s] = (uint8_t)to;
+                        packed = lifted + share[to];
                     } else {
                         copy_key(moved, key, len);
-                        packed = packer.word_passing(lifted, key, s, first, last, m.to, moved);
+                        packed = packer.word_passing(lifted, key, s, first, last, to, moved);
                         ck = moved;
                     }
                 } else {
-                    packed = repack(s, m);
+                    packed = repack(s, to, chained);
                     ck = moved;
                 }
                 // A formed figure leaves nothing to estimate, so the figure is looked
                 // for only where the estimate is 0.
-                const int h = heuristic ? heuristic->estimate_after(base_, s, from, m.to, ck) : 0;
-                if (h == 0 && rules_rest_checks_figure(m.stop_kind) && formed(ck)) {
+                const int h = heuristic ? heuristic->estimate_after(base_, s, from, to, ck) : 0;
+                if (h == 0 && rules_rest_checks_figure(kind) && formed_after(from, to, ck)) {
                     reached_goal(g2, from, dir);
-                    rules_board_unmove(&board_, &m);
                     continue;
                 }
-                rules_board_unmove(&board_, &m);
                 // An estimate falls by no more than a move's charge.
                 const int estimate = heuristic ? std::max(at_least_one(h), (int)f - g2) : 0;
                 if (h >= Heuristic::INF || g2 > G_MAX || g2 + estimate > bound) {
@@ -578,15 +592,15 @@ bool Worker::expand(size_t f)
                     continue;
                 }
                 // Into the mail of its owner.
-                size_t to = 0;
+                size_t owner = 0;
                 if (owners > 1) {
                     uint8_t bytes[8 + KEY_SLACK] = {};
                     memcpy(bytes, &packed, 8);
-                    to = (size_t)s_.owner_of(word_keys ? bytes : packed_.data());
+                    owner = (size_t)s_.owner_of(word_keys ? bytes : packed_.data());
                 }
-                Mail& mail = out[to];
+                Mail& mail = out[owner];
                 if (mail.used + entry + KEY_SLACK > mail.bytes.size())
-                    make_room(to);
+                    make_room(owner);
                 uint8_t* e = &mail.bytes[mail.used];
                 if (word_keys)
                     memcpy(e, &packed, 8);  // into the slack
@@ -604,12 +618,36 @@ bool Worker::expand(size_t f)
     return !open.empty(f);
 }
 
-uint64_t Worker::repack(int s, const MoveResult& m)
+bool Worker::chain(int from, int dir)
+{
+    if (rules_board_move(&board_, from, dir, &chain_) != MOVE_DONE)
+        return false;
+    rules_board_unmove(&board_, &chain_);
+    return true;
+}
+
+uint64_t Worker::repack(int s, int to, bool chained)
 {
     const KeyLayout& l = s_.layout_;
-    int slot = key_after_slot_move(l, key_.data(), s, m, moved_.data());
+    MoveResult plain{};
+    plain.to = to;
+    plain.crumble = CRUMBLE_NONE;
+    int slot = key_after_slot_move(l, key_.data(), s, chained ? chain_ : plain, moved_.data());
     s_.packer_.pack_after(parent_.data(), key_.data(), moved_.data(), s, slot, packed_.data());
     return s_.packer_.word_keys() ? s_.packer_.word_of(packed_.data()) : 0;
+}
+
+bool Worker::formed_after(int from, int to, const uint8_t* key)
+{
+    // Only the marbles count for the figure: the moved one is set on the board for the
+    // check, and taken back.
+    const int8_t colour = board_.marble[from];
+    board_.marble[from] = -1;
+    board_.marble[to] = colour;
+    const bool formed_there = formed(key);
+    board_.marble[to] = -1;
+    board_.marble[from] = colour;
+    return formed_there;
 }
 
 void Worker::reached_goal(int g2, int from, int dir)
