@@ -492,6 +492,11 @@ bool Worker::expand(size_t f)
     uint8_t* const child = child_.data();
     uint8_t* const moved = moved_.data();
     uint64_t made = 0;
+    // With one owner, the batch's fill and room stay here: the estimate's calls would
+    // have them read through the worker again for every successor.
+    Mail& own = out[0];
+    uint8_t* base = own.bytes.data();
+    size_t used = own.used, fits = own.bytes.size();
     for (int done = 0; done < round && !s_.cut_.load(std::memory_order_relaxed);) {
         uint32_t id;
         if (!open.pop(f, &id))
@@ -592,27 +597,38 @@ bool Worker::expand(size_t f)
                     continue;
                 }
                 // Into the mail of its owner.
-                size_t owner = 0;
-                if (owners > 1) {
+                uint8_t* e;
+                if (owners == 1) {
+                    if (used + entry + KEY_SLACK > fits) {
+                        own.used = used;
+                        make_room(0);
+                        base = own.bytes.data();
+                        fits = own.bytes.size();
+                    }
+                    e = base + used;
+                    used += entry;
+                } else {
                     uint8_t bytes[8 + KEY_SLACK] = {};
                     memcpy(bytes, &packed, 8);
-                    owner = (size_t)s_.owner_of(word_keys ? bytes : packed_.data());
+                    const size_t owner = (size_t)s_.owner_of(word_keys ? bytes : packed_.data());
+                    Mail& mail = out[owner];
+                    if (mail.used + entry + KEY_SLACK > mail.bytes.size())
+                        make_room(owner);
+                    e = &mail.bytes[mail.used];
+                    mail.used += entry;
                 }
-                Mail& mail = out[owner];
-                if (mail.used + entry + KEY_SLACK > mail.bytes.size())
-                    make_room(owner);
-                uint8_t* e = &mail.bytes[mail.used];
                 if (word_keys)
                     memcpy(e, &packed, 8);  // into the slack
                 else
                     copy_key(e, packed_.data(), plen);
                 e[plen] = (uint8_t)g2;
                 e[plen + 1] = (uint8_t)std::min(estimate, 255);
-                mail.used += entry;
             }
             child[s] = (uint8_t)from;
         }
     }
+    if (owners == 1)
+        own.used = used;
     generated += made;
     note_memory();
     return !open.empty(f);
