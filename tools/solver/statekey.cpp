@@ -89,14 +89,18 @@ void key_encode(const KeyLayout& l, const RulesBoard* board, uint8_t* key)
 void key_apply(const KeyLayout& l, const uint8_t* old_key, const uint8_t* key,
                RulesBoard* board)
 {
+    // In locals: the board's bytes may alias the layout for all the compiler knows.
+    const int n = l.marbles;
+    const int* const colour = l.slot_colour.data();
+    int8_t* const marble = board->marble;
     if (old_key) {
-        for (int s = 0; s < l.marbles; s++)
-            board->marble[old_key[s]] = -1;
+        for (int s = 0; s < n; s++)
+            marble[old_key[s]] = -1;
     } else {
-        memset(board->marble, -1, sizeof(board->marble));
+        memset(marble, -1, sizeof(board->marble));
     }
-    for (int s = 0; s < l.marbles; s++)
-        board->marble[key[s]] = (int8_t)l.slot_colour[s];
+    for (int s = 0; s < n; s++)
+        marble[key[s]] = (int8_t)colour[s];
     // Most states the search sets one after another have the same walls standing.
     if (old_key && (l.wall_bytes <= 8 ? key_word(old_key + l.marbles, l.wall_bytes) ==
                                             key_word(key + l.marbles, l.wall_bytes)
