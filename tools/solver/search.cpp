@@ -113,7 +113,9 @@ public:
     {
         if (h < NEAR) {
             near_.push(f * NEAR + (size_t)h, id);
-            near_held_++;
+            if (f >= near_held_.size())
+                near_held_.resize(f + 1, 0);
+            near_held_[f]++;
         } else
             list_[segment(id)].push(f, id);
     }
@@ -122,11 +124,12 @@ public:
     // has any.
     bool pop(size_t f, uint32_t* id)
     {
-        for (int h = 0; h < NEAR && near_held_; h++)
-            if (near_.pop(f * NEAR + (size_t)h, id)) {
-                near_held_--;
-                return true;
-            }
+        if (near_at(f))
+            for (int h = 0; h < NEAR; h++)
+                if (near_.pop(f * NEAR + (size_t)h, id)) {
+                    near_held_[f]--;
+                    return true;
+                }
         for (int tried = 0; tried < segments_; tried++) {
             if (list_[cursor_].pop(f, id))
                 return true;
@@ -136,9 +139,10 @@ public:
     }
     bool peek(size_t f, size_t ahead, uint32_t* id) const
     {
-        for (int h = 0; h < NEAR && near_held_; h++)
-            if (!near_.empty(f * NEAR + (size_t)h))
-                return near_.peek(f * NEAR + (size_t)h, ahead, id);
+        if (near_at(f))
+            for (int h = 0; h < NEAR; h++)
+                if (!near_.empty(f * NEAR + (size_t)h))
+                    return near_.peek(f * NEAR + (size_t)h, ahead, id);
         return list_[cursor_].peek(f, ahead, id);
     }
     template <class F>
@@ -190,7 +194,9 @@ private:
     static int segment(uint32_t id) { return (int)((id & ID_BITS) >> StateStore::SEGMENT_SHIFT); }
     OpenList list_[StateStore::SEGMENTS];
     OpenList near_;  // per total and estimate below NEAR
-    size_t near_held_ = 0;  // ids in near_, at any total
+    // Ids in near_ per total: the lists are looked at only at a total that holds some.
+    std::vector<size_t> near_held_;
+    bool near_at(size_t f) const { return f < near_held_.size() && near_held_[f]; }
     int segments_;   // of the store
     int cursor_ = 0;
 };
