@@ -582,7 +582,9 @@ bool Worker::expand(size_t f)
                         packed = lifted + share[to];
                     } else {
                         copy_key(moved, key, len);
-                        packed = packer.word_passing(lifted, key, s, first, last, to, moved);
+                        packed = to < below
+                                     ? packer.word_passing_down(lifted, key, s, first, to, moved)
+                                     : packer.word_passing_up(lifted, key, s, last, to, moved);
                         ck = moved;
                     }
                 } else {
