@@ -31,17 +31,6 @@ void OpenList::drop_top(size_t f)
     buckets_[f].pop_back();
 }
 
-bool OpenList::peek(size_t f, size_t ahead, uint32_t* id) const
-{
-    if (f >= buckets_.size() || buckets_[f].empty())
-        return false;
-    const Chunk* top = buckets_[f].back();
-    if (ahead >= top->count)
-        return false;
-    *id = top->id[top->count - 1 - ahead];
-    return true;
-}
-
 size_t OpenList::bytes() const
 {
     size_t n = buckets_.capacity() * sizeof(buckets_[0]);

@@ -67,8 +67,17 @@ public:
     }
 
     // The id that pop(f) will give `ahead` pops from now, when it lies in the same chunk;
-    // false otherwise. For asking for its memory early.
-    bool peek(size_t f, size_t ahead, uint32_t* id) const;
+    // false otherwise. For asking for its memory early, before every pop.
+    bool peek(size_t f, size_t ahead, uint32_t* id) const
+    {
+        if (f >= buckets_.size() || buckets_[f].empty())
+            return false;
+        const Chunk* top = buckets_[f].back();
+        if (ahead >= top->count)
+            return false;
+        *id = top->id[top->count - 1 - ahead];
+        return true;
+    }
 
     // The store's ids changed: moved(ids, n) rewrites each run of queued ids in place.
     template <class F>
