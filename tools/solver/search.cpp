@@ -268,6 +268,10 @@ public:
 
 private:
     bool expand(size_t f);  // up to options.round open states at f; whether any are left
+    // Made for each way keys are packed (one word, or in full) and for one owner or
+    // more, so that the loop over the successors asks neither.
+    template <bool WORD_KEYS, bool ONE_OWNER>
+    bool expand_as(size_t f);
     // The moves expand makes seldom: one of more than a plain leg, played into chain_ and
     // taken back (false when it never ends); a successor's key made in full (into moved_,
     // packed into packed_; the packed word where word_keys), after the move in chain_ when
@@ -487,12 +491,21 @@ inline void copy_key(uint8_t* to, const uint8_t* from, int len)
 
 bool Worker::expand(size_t f)
 {
+    const bool one = out.size() == 1;
+    if (s_.packer_.word_keys())
+        return one ? expand_as<true, true>(f) : expand_as<true, false>(f);
+    return one ? expand_as<false, true>(f) : expand_as<false, false>(f);
+}
+
+template <bool WORD_KEYS, bool ONE_OWNER>
+bool Worker::expand_as(size_t f)
+{
     const KeyLayout& l = s_.layout_;
     const KeyPacker& packer = s_.packer_;
     const int len = l.key_len, plen = s_.packed_len_;
-    const size_t entry = (size_t)plen + 2, owners = out.size();
+    const size_t entry = (size_t)plen + 2;
     const int round = std::max(1, s_.options_.round), bound = bound_;
-    const bool word_keys = packer.word_keys();
+    constexpr bool word_keys = WORD_KEYS, one_owner = ONE_OWNER;
     const Heuristic* const heuristic = heuristic_.get();
     uint8_t* const key = key_.data();
     uint8_t* const child = child_.data();
@@ -606,7 +619,7 @@ bool Worker::expand(size_t f)
                 }
                 // Into the mail of its owner.
                 uint8_t* e;
-                if (owners == 1) {
+                if (one_owner) {
                     if (used + entry + KEY_SLACK > fits) {
                         own.used = used;
                         make_room(0);
@@ -635,7 +648,7 @@ bool Worker::expand(size_t f)
             child[s] = (uint8_t)from;
         }
     }
-    if (owners == 1)
+    if (one_owner)
         own.used = used;
     generated += made;
     note_memory();
