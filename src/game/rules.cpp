@@ -257,6 +257,11 @@ int rules_board_move(RulesBoard* b, int cell, int dir, MoveResult* r)
     return valid_dir(dir) ? by_dir[dir](b, cell, r) : MOVE_ILLEGAL;
 }
 
+int rules_board_move_chain(RulesBoard* b, int cell, int dir, MoveResult* r)
+{
+    return move_chain(b, cell, dir, r);
+}
+
 static inline bool figure_stands(const RulesBoard* b, int base)
 {
     for (int k = 0; k < b->fig_places; k++)

@@ -309,6 +309,10 @@ int rules_board_walk(const RulesBoard* board, int cell, int dir, int* stop_kind)
 // never end, as in a ring of arrows) leave the board as it was.
 int rules_board_move(RulesBoard* board, int cell, int dir, MoveResult* result);
 
+// The same for a way whose rules_board_leg_end is RULES_CHAIN, known legal: its first
+// leg is not looked at again before the chain is played. MOVE_DONE or MOVE_ENDLESS.
+int rules_board_move_chain(RulesBoard* board, int cell, int dir, MoveResult* result);
+
 // Takes back a move rules_board_move made (MOVE_DONE), wall included.
 inline void rules_board_unmove(RulesBoard* board, const MoveResult* result)
 {

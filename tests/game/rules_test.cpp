@@ -434,6 +434,21 @@ TEST(Rules, BoardMovesAsTheLegByLegReference)
                             ASSERT_EQ(ways.end[dir], one_leg ? expect.to : (int)RULES_CHAIN)
                                 << what << ": the leg's end";
                         }
+                        if (way && !one_leg) {
+                            // Played from there as the chain, the same move.
+                            RulesBoard chained = board;
+                            MoveResult r;
+                            memset(&r, 0x5a, sizeof(r));
+                            ASSERT_EQ(rules_board_move_chain(&chained, cell, dir, &r),
+                                      expect_outcome) << what << ": the chain";
+                            RulesBoard expect_board = board;
+                            if (expect_outcome == MOVE_DONE) {
+                                ASSERT_EQ(memcmp(&r, &expect, sizeof(r)), 0) << what;
+                                rules_board_load(&expect_board, &expect_level);
+                            }
+                            ASSERT_EQ(memcmp(&chained, &expect_board, sizeof(chained)), 0)
+                                << what << ": the chain's board";
+                        }
                     }
                     RulesBoard before = board;
                     ASSERT_EQ(rules_board_move(&board, cell, dir, &got), expect_outcome) << what;

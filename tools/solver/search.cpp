@@ -657,7 +657,7 @@ bool Worker::expand_as(size_t f)
 
 bool Worker::chain(int from, int dir)
 {
-    if (rules_board_move(&board_, from, dir, &chain_) != MOVE_DONE)
+    if (rules_board_move_chain(&board_, from, dir, &chain_) != MOVE_DONE)
         return false;
     rules_board_unmove(&board_, &chain_);
     return true;
