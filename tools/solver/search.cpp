@@ -181,7 +181,7 @@ public:
     }
     size_t bytes() const
     {
-        size_t n = pool_.bytes() + near_.bytes();
+        size_t n = pool_.bytes() + near_.bytes() + near_held_.capacity() * sizeof(near_held_[0]);
         for (const OpenList& l : list_)
             n += l.bytes();
         return n;
