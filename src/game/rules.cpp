@@ -9,29 +9,8 @@
 // The one implementation of movement runs on the compact board; the functions over a
 // Level load one first, so the game and the solver cannot disagree on a rule.
 
-// The tiles a marble cannot enter, rules_closed_to, are in the header for the inline
-// legal_dirs; the tables below are only the walks'.
-#define BIT(t) rules_tile_bit(t)
-#define TELEPORTS \
-    (BIT(TILE_TELEPORT_0) | BIT(TILE_TELEPORT_1) | BIT(TILE_TELEPORT_2) | BIT(TILE_TELEPORT_3))
-#define ARROWS (BIT(TILE_ARROW_UP) | BIT(TILE_ARROW_DOWN) | BIT(TILE_ARROW_LEFT) | BIT(TILE_ARROW_RIGHT))
-
-// Tiles a marble moving in each direction stops on: teleports, and arrows that do not
-// point its way.
-static constexpr uint32_t stops_on[4] = {
-    TELEPORTS | (ARROWS & ~BIT(TILE_ARROW_UP)),
-    TELEPORTS | (ARROWS & ~BIT(TILE_ARROW_RIGHT)),
-    TELEPORTS | (ARROWS & ~BIT(TILE_ARROW_DOWN)),
-    TELEPORTS | (ARROWS & ~BIT(TILE_ARROW_LEFT)),
-};
-
-// Tiles a marble moving in each direction rolls over without stopping.
-static constexpr uint32_t rolls_over[4] = {
-    ~(rules_closed_to[0] | stops_on[0]),
-    ~(rules_closed_to[1] | stops_on[1]),
-    ~(rules_closed_to[2] | stops_on[2]),
-    ~(rules_closed_to[3] | stops_on[3]),
-};
+// The tiles a marble cannot enter, stops on or rolls over are in the header, for the
+// inline legal_dirs and leg ends.
 
 static bool valid_dir(int dir) { return dir >= DIR_UP && dir <= DIR_LEFT; }
 
@@ -128,7 +107,7 @@ int rules_board_walk(const RulesBoard* b, int cell, int dir, int* stop_kind)
         return cell;
     int step = rules_board_step[dir];
     uint32_t closed = rules_closed_to[dir];
-    uint32_t stops = stops_on[dir];
+    uint32_t stops = rules_stops_on[dir];
     int i = cell + step;
     // The ring of walls ends every walk inside the board.
     for (;;) {
@@ -251,25 +230,16 @@ template <int DIR>
 static int move_one_way(RulesBoard* b, int cell, MoveResult* r)
 {
     constexpr int step = rules_board_step[DIR];
-    constexpr uint32_t passes = rolls_over[DIR];
-    constexpr uint32_t closed = rules_closed_to[DIR];
-    constexpr uint32_t other_axis = DIR == DIR_UP || DIR == DIR_DOWN
-                                        ? BIT(TILE_ONEWAY_LEFT) | BIT(TILE_ONEWAY_RIGHT)
-                                        : BIT(TILE_ONEWAY_UP) | BIT(TILE_ONEWAY_DOWN);
     constexpr int stride = step > 0 ? step : -step;
     // No marble there, or a one-way tile under it that allows only the other axis.
-    if (!cell_inside(cell) || b->marble[cell] == -1 || ((other_axis >> b->tile[cell]) & 1u))
+    if (!cell_inside(cell) || b->marble[cell] == -1 ||
+        !((rules_leaves_by_dir[b->tile[cell]] >> DIR) & 1u))
         return MOVE_ILLEGAL;
-    ptrdiff_t first = cell + step, i = first;  // a wide index folds the steps into addresses
-    while (b->marble[i] == -1 && ((passes >> b->tile[i]) & 1u))
-        i += step;
-    int tile = b->tile[i];
-    bool blocked = b->marble[i] != -1 || ((closed >> tile) & 1u);
-    if (blocked && i == first)
-        return MOVE_ILLEGAL;  // only the neighbour counts for a legal way
-    if (!blocked || tile == TILE_CRUMBLE)
+    const int to = rules_board_leg_end<DIR>(b, cell);
+    if (to == RULES_SHUT)
+        return MOVE_ILLEGAL;
+    if (to == RULES_CHAIN)
         return move_chain(b, cell, DIR, r);
-    int to = (int)(i - step);
     int colour = b->marble[cell];
     b->marble[cell] = -1;
     b->marble[to] = (int8_t)colour;
@@ -285,6 +255,11 @@ int rules_board_move(RulesBoard* b, int cell, int dir, MoveResult* r)
         move_one_way<DIR_UP>, move_one_way<DIR_RIGHT>, move_one_way<DIR_DOWN>,
         move_one_way<DIR_LEFT>};
     return valid_dir(dir) ? by_dir[dir](b, cell, r) : MOVE_ILLEGAL;
+}
+
+int rules_board_move_chain(RulesBoard* b, int cell, int dir, MoveResult* r)
+{
+    return move_chain(b, cell, dir, r);
 }
 
 static inline bool figure_stands(const RulesBoard* b, int base)

@@ -3,6 +3,7 @@
 // no sound, no globals. The game's marble code and the solver both play by it.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "leveldata/levelset.h"
@@ -154,6 +155,29 @@ inline constexpr uint32_t rules_closed_to[4] = {
         rules_tile_bit(TILE_ARROW_RIGHT),
 };
 
+// Tiles a marble moving in each direction stops on: teleports, and arrows that do not
+// point its way.
+inline constexpr uint32_t rules_teleport_tiles =
+    rules_tile_bit(TILE_TELEPORT_0) | rules_tile_bit(TILE_TELEPORT_1) |
+    rules_tile_bit(TILE_TELEPORT_2) | rules_tile_bit(TILE_TELEPORT_3);
+inline constexpr uint32_t rules_arrow_tiles =
+    rules_tile_bit(TILE_ARROW_UP) | rules_tile_bit(TILE_ARROW_DOWN) |
+    rules_tile_bit(TILE_ARROW_LEFT) | rules_tile_bit(TILE_ARROW_RIGHT);
+inline constexpr uint32_t rules_stops_on[4] = {
+    rules_teleport_tiles | (rules_arrow_tiles & ~rules_tile_bit(TILE_ARROW_UP)),
+    rules_teleport_tiles | (rules_arrow_tiles & ~rules_tile_bit(TILE_ARROW_RIGHT)),
+    rules_teleport_tiles | (rules_arrow_tiles & ~rules_tile_bit(TILE_ARROW_DOWN)),
+    rules_teleport_tiles | (rules_arrow_tiles & ~rules_tile_bit(TILE_ARROW_LEFT)),
+};
+
+// Tiles a marble moving in each direction rolls over without stopping.
+inline constexpr uint32_t rules_rolls_over[4] = {
+    ~(rules_closed_to[0] | rules_stops_on[0]),
+    ~(rules_closed_to[1] | rules_stops_on[1]),
+    ~(rules_closed_to[2] | rules_stops_on[2]),
+    ~(rules_closed_to[3] | rules_stops_on[3]),
+};
+
 // The ways into and out of each tile kind as CAN_* sets, for the inline legal_dirs.
 struct RulesTileWays {
     uint8_t into[TILE_CRUMBLE + 1];    // directions a marble may enter the tile in
@@ -220,6 +244,62 @@ inline int rules_board_legal_dirs(const RulesBoard* board, int cell)
     return dirs & rules_tile_ways.out_of[*tile];
 }
 
+// How the move of the marble resting on the cell in DIR ends as far as its first leg
+// tells: RULES_SHUT when the neighbour blocks the way; RULES_CHAIN when the leg ends on
+// a tile that sends the marble on, or with a crumbling wall beyond (rules_board_move
+// plays those); else the cell it rests on, the whole move one leg that changes nothing
+// but the marble. The marble's own tile is not asked: a one-way tile under it may shut
+// the way (rules_leaves_by_dir). Reads the board only.
+enum { RULES_SHUT = -1, RULES_CHAIN = -2 };
+template <int DIR>
+inline int rules_board_leg_end(const RulesBoard* board, int cell)
+{
+    constexpr int step = rules_board_step[DIR];
+    constexpr uint32_t passes = rules_rolls_over[DIR], closed = rules_closed_to[DIR];
+    const ptrdiff_t first = cell + step;  // a wide index folds the steps into addresses
+    ptrdiff_t i = first;
+    // The ring of walls ends every walk inside the board.
+    while (board->marble[i] == -1 && ((passes >> board->tile[i]) & 1u))
+        i += step;
+    const int tile = board->tile[i];
+    const bool blocked = board->marble[i] != -1 || ((closed >> tile) & 1u);
+    if (blocked && i == first)
+        return RULES_SHUT;  // only the neighbour counts for a legal way
+    if (!blocked || tile == TILE_CRUMBLE)
+        return RULES_CHAIN;
+    return (int)(i - step);
+}
+
+// Per tile kind: the ways a marble resting on it may leave in, in bits by direction.
+inline constexpr uint8_t rules_leaves_by_dir[TILE_CRUMBLE + 1] = {
+#define RULES_LEAVES(t) rules_dir_bits_of(rules_tile_ways.out_of[t])
+    RULES_LEAVES(0),  RULES_LEAVES(1),  RULES_LEAVES(2),  RULES_LEAVES(3),
+    RULES_LEAVES(4),  RULES_LEAVES(5),  RULES_LEAVES(6),  RULES_LEAVES(7),
+    RULES_LEAVES(8),  RULES_LEAVES(9),  RULES_LEAVES(10), RULES_LEAVES(11),
+    RULES_LEAVES(12), RULES_LEAVES(13), RULES_LEAVES(14), RULES_LEAVES(15),
+#undef RULES_LEAVES
+};
+
+// Every way of a marble resting on the cell (inside the wall ring), in one pass: the
+// legal ones in bits by direction (rules_board_legal_dirs' set, as rules_ways_by_dir
+// gives it), and per legal direction its rules_board_leg_end. Inline: the solver asks it
+// for every marble of every state it expands, and most moves need nothing more.
+struct RulesWays {
+    unsigned ways;  // 1 << DIR_* for each legal way
+    int end[4];     // per legal direction: the rest, or RULES_CHAIN
+};
+inline void rules_board_ways(const RulesBoard* board, int cell, RulesWays* w)
+{
+    w->end[DIR_UP] = rules_board_leg_end<DIR_UP>(board, cell);
+    w->end[DIR_RIGHT] = rules_board_leg_end<DIR_RIGHT>(board, cell);
+    w->end[DIR_DOWN] = rules_board_leg_end<DIR_DOWN>(board, cell);
+    w->end[DIR_LEFT] = rules_board_leg_end<DIR_LEFT>(board, cell);
+    unsigned open = 0;
+    for (int dir = DIR_UP; dir <= DIR_LEFT; dir++)
+        open |= (unsigned)(w->end[dir] != RULES_SHUT) << dir;
+    w->ways = open & rules_leaves_by_dir[board->tile[cell]];
+}
+
 // One leg from the cell: returns the cell the marble stops on, *stop_kind why.
 int rules_board_walk(const RulesBoard* board, int cell, int dir, int* stop_kind);
 
@@ -228,6 +308,10 @@ int rules_board_walk(const RulesBoard* board, int cell, int dir, int* stop_kind)
 // MOVE_ILLEGAL (no marble there or dir not legal) and MOVE_ENDLESS (the chain would
 // never end, as in a ring of arrows) leave the board as it was.
 int rules_board_move(RulesBoard* board, int cell, int dir, MoveResult* result);
+
+// The same for a way whose rules_board_leg_end is RULES_CHAIN, known legal: its first
+// leg is not looked at again before the chain is played. MOVE_DONE or MOVE_ENDLESS.
+int rules_board_move_chain(RulesBoard* board, int cell, int dir, MoveResult* result);
 
 // Takes back a move rules_board_move made (MOVE_DONE), wall included.
 inline void rules_board_unmove(RulesBoard* board, const MoveResult* result)

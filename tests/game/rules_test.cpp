@@ -414,6 +414,10 @@ TEST(Rules, BoardMovesAsTheLegByLegReference)
                     ASSERT_EQ(rules_board_move(&board, cell, DIR_UP, &untouched), MOVE_ILLEGAL) << at;
                     continue;
                 }
+                // The solver's look at all four ways: legal as the move is, and the rest
+                // told wherever the move is one leg to a wall or a marble.
+                RulesWays ways;
+                rules_board_ways(&board, cell, &ways);
                 for (int dir = -1; dir <= 4; dir++) {
                     std::string what = at + " " + std::to_string(dir);
                     Level expect_level = lv;
@@ -421,6 +425,31 @@ TEST(Rules, BoardMovesAsTheLegByLegReference)
                     memset(&expect, 0x5a, sizeof(expect));
                     memset(&got, 0x5a, sizeof(got));
                     int expect_outcome = reference_move(&expect_level, x, y, dir, &expect);
+                    if (dir >= DIR_UP && dir <= DIR_LEFT) {
+                        bool way = (ways.ways >> dir) & 1;
+                        ASSERT_EQ(way, expect_outcome != MOVE_ILLEGAL) << what << ": the ways";
+                        bool one_leg = expect_outcome == MOVE_DONE && expect.legs == 1 &&
+                                       expect.stop_kind == 0 && expect.crumble == CRUMBLE_NONE;
+                        if (way) {
+                            ASSERT_EQ(ways.end[dir], one_leg ? expect.to : (int)RULES_CHAIN)
+                                << what << ": the leg's end";
+                        }
+                        if (way && !one_leg) {
+                            // Played from there as the chain, the same move.
+                            RulesBoard chained = board;
+                            MoveResult r;
+                            memset(&r, 0x5a, sizeof(r));
+                            ASSERT_EQ(rules_board_move_chain(&chained, cell, dir, &r),
+                                      expect_outcome) << what << ": the chain";
+                            RulesBoard expect_board = board;
+                            if (expect_outcome == MOVE_DONE) {
+                                ASSERT_EQ(memcmp(&r, &expect, sizeof(r)), 0) << what;
+                                rules_board_load(&expect_board, &expect_level);
+                            }
+                            ASSERT_EQ(memcmp(&chained, &expect_board, sizeof(chained)), 0)
+                                << what << ": the chain's board";
+                        }
+                    }
                     RulesBoard before = board;
                     ASSERT_EQ(rules_board_move(&board, cell, dir, &got), expect_outcome) << what;
                     ASSERT_EQ(memcmp(&got, &expect, sizeof(got)), 0) << what << ": the result";

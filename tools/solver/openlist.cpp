@@ -14,37 +14,31 @@ OpenList::Chunk* OpenList::Pool::take()
 
 void OpenList::push_new_chunk(size_t f, uint32_t id)
 {
-    if (f >= buckets_.size())
+    if (f >= buckets_.size()) {
         buckets_.resize(f + 1);
+        top_.resize(f + 1, nullptr);
+    }
     Chunk* c = pool_->take();
     c->count = 1;
     c->id[0] = id;
     std::vector<Chunk*>& b = buckets_[f];
     const size_t had = b.capacity();
     b.push_back(c);
+    top_[f] = c;
     head_bytes_ += (b.capacity() - had) * sizeof(Chunk*);
 }
 
 void OpenList::drop_top(size_t f)
 {
-    pool_->give(buckets_[f].back());
-    buckets_[f].pop_back();
-}
-
-bool OpenList::peek(size_t f, size_t ahead, uint32_t* id) const
-{
-    if (f >= buckets_.size() || buckets_[f].empty())
-        return false;
-    const Chunk* top = buckets_[f].back();
-    if (ahead >= top->count)
-        return false;
-    *id = top->id[top->count - 1 - ahead];
-    return true;
+    std::vector<Chunk*>& b = buckets_[f];
+    pool_->give(b.back());
+    b.pop_back();
+    top_[f] = b.empty() ? nullptr : b.back();
 }
 
 size_t OpenList::bytes() const
 {
-    size_t n = buckets_.capacity() * sizeof(buckets_[0]);
+    size_t n = buckets_.capacity() * sizeof(buckets_[0]) + top_.capacity() * sizeof(top_[0]);
     if (pool_ == &own_)
         n += own_.bytes();
     return n + head_bytes_;

@@ -44,12 +44,10 @@ public:
     // state it queues.
     void push(size_t f, uint32_t id)
     {
-        if (f < buckets_.size() && !buckets_[f].empty()) {
-            Chunk* top = buckets_[f].back();
-            if (top->count < CHUNK_IDS) {
-                top->id[top->count++] = id;
-                return;
-            }
+        if (f < top_.size() && top_[f] && top_[f]->count < CHUNK_IDS) {
+            Chunk* top = top_[f];
+            top->id[top->count++] = id;
+            return;
         }
         push_new_chunk(f, id);
     }
@@ -57,9 +55,9 @@ public:
     // Takes the last id pushed at f; false when none is left there.
     bool pop(size_t f, uint32_t* id)
     {
-        if (f >= buckets_.size() || buckets_[f].empty())
+        if (f >= top_.size() || !top_[f])
             return false;
-        Chunk* top = buckets_[f].back();
+        Chunk* top = top_[f];
         *id = top->id[--top->count];
         if (top->count == 0)
             drop_top(f);
@@ -67,8 +65,17 @@ public:
     }
 
     // The id that pop(f) will give `ahead` pops from now, when it lies in the same chunk;
-    // false otherwise. For asking for its memory early.
-    bool peek(size_t f, size_t ahead, uint32_t* id) const;
+    // false otherwise. For asking for its memory early, before every pop.
+    bool peek(size_t f, size_t ahead, uint32_t* id) const
+    {
+        if (f >= top_.size() || !top_[f])
+            return false;
+        const Chunk* top = top_[f];
+        if (ahead >= top->count)
+            return false;
+        *id = top->id[top->count - 1 - ahead];
+        return true;
+    }
 
     // The store's ids changed: moved(ids, n) rewrites each run of queued ids in place.
     template <class F>
@@ -79,7 +86,7 @@ public:
                 moved(c->id, (size_t)c->count);
     }
 
-    bool empty(size_t f) const { return f >= buckets_.size() || buckets_[f].empty(); }
+    bool empty(size_t f) const { return f >= top_.size() || !top_[f]; }
 
     // The smallest total from f on that holds an id; limit() when none does.
     size_t lowest(size_t f) const
@@ -101,6 +108,9 @@ private:
     void drop_top(size_t f);                      // f's top chunk is empty: back to the pool
 
     std::vector<std::vector<Chunk*>> buckets_;  // per total: its chunks, the top one last
+    // Per total its top chunk, null for none, beside buckets_: a push or pop reads one
+    // pointer.
+    std::vector<Chunk*> top_;
     size_t head_bytes_ = 0;  // of the buckets' own arrays, which only push_new_chunk grows
     Pool own_;
     Pool* pool_ = &own_;

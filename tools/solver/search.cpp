@@ -114,7 +114,9 @@ public:
     {
         if (h < NEAR) {
             near_.push(f * NEAR + (size_t)h, id);
-            near_held_++;
+            if (f >= near_held_.size())
+                near_held_.resize(f + 1, 0);
+            near_held_[f]++;
         } else
             list_[segment(id)].push(f, id);
     }
@@ -123,11 +125,12 @@ public:
     // has any.
     bool pop(size_t f, uint32_t* id)
     {
-        for (int h = 0; h < NEAR && near_held_; h++)
-            if (near_.pop(f * NEAR + (size_t)h, id)) {
-                near_held_--;
-                return true;
-            }
+        if (near_at(f))
+            for (int h = 0; h < NEAR; h++)
+                if (near_.pop(f * NEAR + (size_t)h, id)) {
+                    near_held_[f]--;
+                    return true;
+                }
         for (int tried = 0; tried < segments_; tried++) {
             if (list_[cursor_].pop(f, id))
                 return true;
@@ -137,9 +140,10 @@ public:
     }
     bool peek(size_t f, size_t ahead, uint32_t* id) const
     {
-        for (int h = 0; h < NEAR && near_held_; h++)
-            if (!near_.empty(f * NEAR + (size_t)h))
-                return near_.peek(f * NEAR + (size_t)h, ahead, id);
+        if (near_at(f))
+            for (int h = 0; h < NEAR; h++)
+                if (!near_.empty(f * NEAR + (size_t)h))
+                    return near_.peek(f * NEAR + (size_t)h, ahead, id);
         return list_[cursor_].peek(f, ahead, id);
     }
     template <class F>
@@ -178,7 +182,7 @@ public:
     }
     size_t bytes() const
     {
-        size_t n = pool_.bytes() + near_.bytes();
+        size_t n = pool_.bytes() + near_.bytes() + near_held_.capacity() * sizeof(near_held_[0]);
         for (const OpenList& l : list_)
             n += l.bytes();
         return n;
@@ -191,7 +195,9 @@ private:
     static int segment(uint32_t id) { return (int)((id & ID_BITS) >> StateStore::SEGMENT_SHIFT); }
     OpenList list_[StateStore::SEGMENTS];
     OpenList near_;  // per total and estimate below NEAR
-    size_t near_held_ = 0;  // ids in near_, at any total
+    // Ids in near_ per total: the lists are looked at only at a total that holds some.
+    std::vector<size_t> near_held_;
+    bool near_at(size_t f) const { return f < near_held_.size() && near_held_[f]; }
     int segments_;   // of the store
     int cursor_ = 0;
 };
@@ -263,9 +269,18 @@ public:
 
 private:
     bool expand(size_t f);  // up to options.round open states at f; whether any are left
-    // The moves expand makes seldom: a successor's key made in full (into moved_, packed
-    // into packed_; the packed word where word_keys), a solving move, a successor not kept.
-    __attribute__((noinline)) uint64_t repack(int s, const MoveResult& m);
+    // Made for each way keys are packed (one word, or in full) and for one owner or
+    // more, so that the loop over the successors asks neither.
+    template <bool WORD_KEYS, bool ONE_OWNER>
+    bool expand_as(size_t f);
+    // The moves expand makes seldom: one of more than a plain leg, played into chain_ and
+    // taken back (false when it never ends); a successor's key made in full (into moved_,
+    // packed into packed_; the packed word where word_keys), after the move in chain_ when
+    // chained, else after a plain leg to `to`; the figure check after a move; a solving
+    // move; a successor not kept.
+    __attribute__((noinline)) bool chain(int from, int dir);
+    __attribute__((noinline)) uint64_t repack(int s, int to, bool chained);
+    __attribute__((noinline)) bool formed_after(int from, int to, const uint8_t* key);
     __attribute__((noinline)) void reached_goal(int g2, int from, int dir);
     __attribute__((noinline)) void pass_over(int h, int g2, int f2);
     __attribute__((noinline)) void make_room(size_t to);
@@ -279,6 +294,7 @@ private:
     Search& s_;
     int index_;
     RulesBoard board_;
+    MoveResult chain_;  // the last move chain() played
     std::unique_ptr<Heuristic> heuristic_;
     Heuristic::Base base_;
     std::vector<uint8_t> key_, cur_, child_, moved_, packed_, parent_;  // parent_: key_ packed
@@ -477,17 +493,31 @@ inline void copy_key(uint8_t* to, const uint8_t* from, int len)
 
 bool Worker::expand(size_t f)
 {
+    const bool one = out.size() == 1;
+    if (s_.packer_.word_keys())
+        return one ? expand_as<true, true>(f) : expand_as<true, false>(f);
+    return one ? expand_as<false, true>(f) : expand_as<false, false>(f);
+}
+
+template <bool WORD_KEYS, bool ONE_OWNER>
+bool Worker::expand_as(size_t f)
+{
     const KeyLayout& l = s_.layout_;
     const KeyPacker& packer = s_.packer_;
     const int len = l.key_len, plen = s_.packed_len_;
-    const size_t entry = (size_t)plen + 2, owners = out.size();
+    const size_t entry = (size_t)plen + 2;
     const int round = std::max(1, s_.options_.round), bound = bound_;
-    const bool word_keys = packer.word_keys();
+    constexpr bool word_keys = WORD_KEYS, one_owner = ONE_OWNER;
     const Heuristic* const heuristic = heuristic_.get();
     uint8_t* const key = key_.data();
     uint8_t* const child = child_.data();
     uint8_t* const moved = moved_.data();
     uint64_t made = 0;
+    // With one owner, the batch's fill and room stay here: the estimate's calls would
+    // have them read through the worker again for every successor.
+    Mail& own = out[0];
+    uint8_t* base = own.bytes.data();
+    size_t used = own.used, fits = own.bytes.size();
     for (int done = 0; done < round && !s_.cut_.load(std::memory_order_relaxed);) {
         uint32_t id;
         if (!open.pop(f, &id))
@@ -531,9 +561,11 @@ bool Worker::expand(size_t f)
         for (int s = l.group_start[grp], first = s, last = l.group_start[grp + 1] - 1; s <= last;
              s++) {
             const int from = key[s];
-            // Most ways are shut next to the marble: asked for all four at once.
-            unsigned ways = rules_ways_by_dir[rules_board_legal_dirs(&board_, from)];
-            if (!ways)
+            // Every way's first leg at once: most are shut next to the marble, and most
+            // others are one leg to a rest, which changes nothing on the board.
+            RulesWays w;
+            rules_board_ways(&board_, from, &w);
+            if (!w.ways)
                 continue;
             // The marble keeps its place while it rests between its neighbours of its
             // colour.
@@ -541,38 +573,46 @@ bool Worker::expand(size_t f)
             const int above = s < last ? key[s + 1] : (int)RB_CELLS;
             const uint64_t* share = word_keys ? packer.share(s) : nullptr;
             const uint64_t lifted = word_keys ? word - share[from] : 0;
-            for (; ways; ways &= ways - 1) {
+            for (unsigned ways = w.ways; ways; ways &= ways - 1) {
                 const int dir = __builtin_ctz(ways);
-                MoveResult m;
-                if (rules_board_move(&board_, from, dir, &m) != MOVE_DONE)
-                    continue;
+                int to = w.end[dir], charge = 1, kind = 0;
+                const bool chained = to == RULES_CHAIN;
+                bool walls = false;  // a crumbling wall of the key was hit
+                if (chained) {
+                    if (!chain(from, dir))
+                        continue;
+                    to = chain_.to;
+                    charge = chain_.charge;
+                    kind = chain_.stop_kind;
+                    walls = chain_.crumble != CRUMBLE_NONE &&
+                            l.crumble_index[chain_.crumble_cell] != NO_WALL;
+                }
                 made++;
-                const int g2 = g + m.charge;
+                const int g2 = g + charge;
                 const uint8_t* ck = child;
                 uint64_t packed;
-                if (word_keys &&
-                    (m.crumble == CRUMBLE_NONE || l.crumble_index[m.crumble_cell] == NO_WALL)) {
-                    if (m.to > below && m.to < above) {
-                        child[s] = (uint8_t)m.to;
-                        packed = lifted + share[m.to];
+                if (word_keys && !walls) {
+                    if (to > below && to < above) {
+                        child[s] = (uint8_t)to;
+                        packed = lifted + share[to];
                     } else {
                         copy_key(moved, key, len);
-                        packed = packer.word_passing(lifted, key, s, first, last, m.to, moved);
+                        packed = to < below
+                                     ? packer.word_passing_down(lifted, key, s, first, to, moved)
+                                     : packer.word_passing_up(lifted, key, s, last, to, moved);
                         ck = moved;
                     }
                 } else {
-                    packed = repack(s, m);
+                    packed = repack(s, to, chained);
                     ck = moved;
                 }
                 // A formed figure leaves nothing to estimate, so the figure is looked
                 // for only where the estimate is 0.
-                const int h = heuristic ? heuristic->estimate_after(base_, s, from, m.to, ck) : 0;
-                if (h == 0 && rules_rest_checks_figure(m.stop_kind) && formed(ck)) {
+                const int h = heuristic ? heuristic->estimate_after(base_, s, from, to, ck) : 0;
+                if (h == 0 && rules_rest_checks_figure(kind) && formed_after(from, to, ck)) {
                     reached_goal(g2, from, dir);
-                    rules_board_unmove(&board_, &m);
                     continue;
                 }
-                rules_board_unmove(&board_, &m);
                 // An estimate falls by no more than a move's charge.
                 const int estimate = heuristic ? std::max(at_least_one(h), (int)f - g2) : 0;
                 if (h >= Heuristic::INF || g2 > G_MAX || g2 + estimate > bound) {
@@ -580,39 +620,74 @@ bool Worker::expand(size_t f)
                     continue;
                 }
                 // Into the mail of its owner.
-                size_t to = 0;
-                if (owners > 1) {
+                uint8_t* e;
+                if (one_owner) {
+                    if (used + entry + KEY_SLACK > fits) {
+                        own.used = used;
+                        make_room(0);
+                        base = own.bytes.data();
+                        fits = own.bytes.size();
+                    }
+                    e = base + used;
+                    used += entry;
+                } else {
                     uint8_t bytes[8 + KEY_SLACK] = {};
                     memcpy(bytes, &packed, 8);
                     const uint8_t* const k = word_keys ? bytes : packed_.data();
-                    to = (size_t)store.holder(store.hash(k));  // every store hashes alike
+                    const size_t owner = (size_t)store.holder(store.hash(k));  // all hash alike
+                    Mail& mail = out[owner];
+                    if (mail.used + entry + KEY_SLACK > mail.bytes.size())
+                        make_room(owner);
+                    e = &mail.bytes[mail.used];
+                    mail.used += entry;
                 }
-                Mail& mail = out[to];
-                if (mail.used + entry + KEY_SLACK > mail.bytes.size())
-                    make_room(to);
-                uint8_t* e = &mail.bytes[mail.used];
                 if (word_keys)
                     memcpy(e, &packed, 8);  // into the slack
                 else
                     copy_key(e, packed_.data(), plen);
                 e[plen] = (uint8_t)g2;
                 e[plen + 1] = (uint8_t)std::min(estimate, 255);
-                mail.used += entry;
             }
             child[s] = (uint8_t)from;
         }
     }
+    if (one_owner)
+        own.used = used;
     generated += made;
     note_memory();
     return !open.empty(f);
 }
 
-uint64_t Worker::repack(int s, const MoveResult& m)
+bool Worker::chain(int from, int dir)
+{
+    if (rules_board_move_chain(&board_, from, dir, &chain_) != MOVE_DONE)
+        return false;
+    rules_board_unmove(&board_, &chain_);
+    return true;
+}
+
+uint64_t Worker::repack(int s, int to, bool chained)
 {
     const KeyLayout& l = s_.layout_;
-    int slot = key_after_slot_move(l, key_.data(), s, m, moved_.data());
+    MoveResult plain{};
+    plain.to = to;
+    plain.crumble = CRUMBLE_NONE;
+    int slot = key_after_slot_move(l, key_.data(), s, chained ? chain_ : plain, moved_.data());
     s_.packer_.pack_after(parent_.data(), key_.data(), moved_.data(), s, slot, packed_.data());
     return s_.packer_.word_keys() ? s_.packer_.word_of(packed_.data()) : 0;
+}
+
+bool Worker::formed_after(int from, int to, const uint8_t* key)
+{
+    // Only the marbles count for the figure: the moved one is set on the board for the
+    // check, and taken back.
+    const int8_t colour = board_.marble[from];
+    board_.marble[from] = -1;
+    board_.marble[to] = colour;
+    const bool formed_there = formed(key);
+    board_.marble[to] = -1;
+    board_.marble[from] = colour;
+    return formed_there;
 }
 
 void Worker::reached_goal(int g2, int from, int dir)

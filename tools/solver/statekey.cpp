@@ -89,14 +89,18 @@ void key_encode(const KeyLayout& l, const RulesBoard* board, uint8_t* key)
 void key_apply(const KeyLayout& l, const uint8_t* old_key, const uint8_t* key,
                RulesBoard* board)
 {
+    // In locals: the board's bytes may alias the layout for all the compiler knows.
+    const int n = l.marbles;
+    const int* const colour = l.slot_colour.data();
+    int8_t* const marble = board->marble;
     if (old_key) {
-        for (int s = 0; s < l.marbles; s++)
-            board->marble[old_key[s]] = -1;
+        for (int s = 0; s < n; s++)
+            marble[old_key[s]] = -1;
     } else {
-        memset(board->marble, -1, sizeof(board->marble));
+        memset(marble, -1, sizeof(board->marble));
     }
-    for (int s = 0; s < l.marbles; s++)
-        board->marble[key[s]] = (int8_t)l.slot_colour[s];
+    for (int s = 0; s < n; s++)
+        marble[key[s]] = (int8_t)colour[s];
     // Most states the search sets one after another have the same walls standing.
     if (old_key && (l.wall_bytes <= 8 ? key_word(old_key + l.marbles, l.wall_bytes) ==
                                             key_word(key + l.marbles, l.wall_bytes)
@@ -164,6 +168,7 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
     packed_bits_ = 8 * l.key_len;
     groups_.clear();
     share_.clear();
+    guessed_.clear();
     int bits = 0;
     bool all_narrow = true;
     const Wide top = ~(Wide)0;
@@ -256,6 +261,34 @@ void KeyPacker::init(const KeyLayout& l, const std::vector<std::vector<bool>>& r
                 share_[(size_t)s * RB_CELLS + (size_t)cell] = column[g.number[(size_t)cell]]
                                                               << g.shift;
         }
+        make_guessed();
+    }
+}
+
+void KeyPacker::make_guessed()
+{
+    guessed_.clear();
+    for (const Group& g : groups_) {
+        const int lowest = g.pair.empty() ? 2 : 3;
+        const int above = std::max(0, g.count - lowest + 1);
+        if (above && g.guess.empty()) {
+            guessed_.clear();
+            return;
+        }
+        Guessed q;
+        q.rows = g.cell.size();
+        q.stride = g.guess_stride;
+        q.column = g.column.data() + (size_t)g.count * q.rows;
+        q.guess = above ? g.guess.data() + (size_t)g.count * q.stride : nullptr;
+        q.cell = g.cell.data();
+        q.pair = g.pair.empty() ? nullptr : g.pair.data();
+        q.field = g.width ? g.field : 0;
+        q.shift = g.width ? g.shift : 0;
+        q.bits = g.guess_bits;
+        q.first = g.first;
+        q.count = g.count;
+        q.above = above;
+        guessed_.push_back(q);
     }
 }
 
@@ -473,7 +506,40 @@ void KeyPacker::pack(const uint8_t* key, uint8_t* out) const
     memset(out + packed_len_, 0, KEY_SLACK);
 }
 
-void KeyPacker::unpack(const uint8_t* packed, uint8_t* key) const
+// The places of every group by its guess tables, where guessed_ applies.
+void KeyPacker::unpack_guessed(const uint8_t* packed, uint8_t* key) const
+{
+    uint64_t v;
+    memcpy(&v, packed, 8);
+    v &= packed_mask_;
+    // The walls are written a word at a time: the bytes past them, in the slack, get 0.
+    if (wall_bits_) {
+        uint64_t w = v >> wall_shift_;
+        memcpy(key + layout_->marbles, &w, 8);
+    }
+    // places_by_guess, with each group's tables read once: in locals, as the key's bytes
+    // may alias them for all the compiler knows.
+    for (const Guessed& q : guessed_) {
+        uint64_t r = (v & q.field) >> q.shift;
+        const uint64_t* c = q.column;
+        const uint8_t* guess = q.guess;
+        const uint8_t* const cell = q.cell;
+        const size_t rows = q.rows, stride = q.stride;
+        const int bits = q.bits;
+        uint8_t* const low = key + q.first;
+        for (uint8_t* k = low + q.count, *const stop = k - q.above; k != stop;) {
+            size_t n = guess[guess_bucket_by_double(r + 1, bits)];
+            n += c[n + 1] <= r;
+            r -= c[n];
+            *--k = cell[n];
+            c -= rows;
+            guess -= stride;
+        }
+        lowest_places((size_t)r, q.count, cell, q.pair, low);
+    }
+}
+
+void KeyPacker::unpack_other(const uint8_t* packed, uint8_t* key) const
 {
     if (plain_) {
         memcpy(key, packed, (size_t)packed_len_);

@@ -105,6 +105,11 @@ inline int key_board_step(int dir) { return rules_step_x(dir) * RB_H + rules_ste
 // the plain key.
 class KeyPacker {
 public:
+    KeyPacker() = default;
+    // Not copied: its decoding steps point into its own tables.
+    KeyPacker(const KeyPacker&) = delete;
+    KeyPacker& operator=(const KeyPacker&) = delete;
+
     // reach[group][cell]: a marble of that colour group can rest on the cell.
     void init(const KeyLayout& layout, const std::vector<std::vector<bool>>& reach);
 
@@ -115,8 +120,15 @@ public:
 
     // The stored key of a plain one; out has KEY_SLACK bytes to spare, which are zeroed.
     void pack(const uint8_t* key, uint8_t* out) const;
-    // Back; packed and key have KEY_SLACK bytes to spare.
-    void unpack(const uint8_t* packed, uint8_t* key) const;
+    // Back; packed and key have KEY_SLACK bytes to spare. Inline as far as the choice of
+    // decoding: the search unpacks every state it takes from the open list.
+    void unpack(const uint8_t* packed, uint8_t* key) const
+    {
+        if (!guessed_.empty())
+            unpack_guessed(packed, key);
+        else
+            unpack_other(packed, key);
+    }
     // The stored key of child, made from key (stored as packed) by a move whose marble
     // left slot `from` and ends in slot `to` (key_after_slot_move's): only the slots
     // between them and the walls change, so only their share is worked out again.
@@ -141,22 +153,43 @@ public:
     uint64_t word_passing(uint64_t lifted, const uint8_t* key, int s, int first, int last,
                           int cell, uint8_t* child) const
     {
+        if (s > first && key[s - 1] > cell)
+            return word_passing_down(lifted, key, s, first, cell, child);
+        if (s < last && key[s + 1] < cell)
+            return word_passing_up(lifted, key, s, last, cell, child);
+        child[s] = (uint8_t)cell;
+        return lifted + share_[(size_t)s * RB_CELLS + (size_t)cell];
+    }
+    // The same where the marble is known to pass the one below it (cell below key[s - 1]),
+    // or the one above it (cell above key[s + 1]): the search knows which, from the test
+    // that found it passing.
+    uint64_t word_passing_down(uint64_t lifted, const uint8_t* key, int s, int first, int cell,
+                               uint8_t* child) const
+    {
         const uint64_t* share = share_.data();
         uint64_t v = lifted;
         // A marble passed goes from its slot to the next one over, into the place the
         // moved one left.
-        while (s > first && key[s - 1] > cell) {
+        do {
             const uint64_t* here = share + (size_t)s * RB_CELLS + key[s - 1];
             child[s] = key[s - 1];
             v += here[0] - here[-RB_CELLS];
             s--;
-        }
-        while (s < last && key[s + 1] < cell) {
+        } while (s > first && key[s - 1] > cell);
+        child[s] = (uint8_t)cell;
+        return v + share[(size_t)s * RB_CELLS + (size_t)cell];
+    }
+    uint64_t word_passing_up(uint64_t lifted, const uint8_t* key, int s, int last, int cell,
+                             uint8_t* child) const
+    {
+        const uint64_t* share = share_.data();
+        uint64_t v = lifted;
+        do {
             const uint64_t* here = share + (size_t)s * RB_CELLS + key[s + 1];
             child[s] = key[s + 1];
             v += here[0] - here[RB_CELLS];
             s++;
-        }
+        } while (s < last && key[s + 1] < cell);
         child[s] = (uint8_t)cell;
         return v + share[(size_t)s * RB_CELLS + (size_t)cell];
     }
@@ -187,6 +220,20 @@ private:
         int guess_bits = 0;  // bits of a bucket below the top one
     };
     void make_guess(Group* g, int cells);  // cells: those the colour reaches
+    // What unpack reads of a group, in one place, where the whole number fits 64 bits
+    // and every group's places above the lowest come from its guess tables (most levels).
+    struct Guessed {
+        const uint64_t* column;  // the group's, at its top place
+        const uint8_t* guess;    // at its top place; null where no place needs it
+        const uint8_t* cell;
+        const uint16_t* pair;    // null where the group has none
+        uint64_t field;          // 0 where the group has one set
+        size_t rows, stride;
+        int shift, bits, first, count, above;  // above: places found before the lowest
+    };
+    void make_guessed();
+    void unpack_guessed(const uint8_t* packed, uint8_t* key) const;
+    void unpack_other(const uint8_t* packed, uint8_t* key) const;
     // The group's places of a rank below 2^63, into its slots of key, where the whole
     // number fits 64 bits.
     void places(const Group& g, uint64_t r, uint8_t* key) const;
@@ -202,6 +249,7 @@ private:
     uint64_t packed_mask_ = 0, ranks_mask_ = 0, walls_mask_ = 0;
     std::vector<Group> groups_;  // one for each of the layout's colours
     std::vector<uint64_t> share_;  // [slot * RB_CELLS + cell], where word_keys
+    std::vector<Guessed> guessed_;  // one per group, where they apply; else empty
 };
 
 inline void KeyPacker::pack_after(const uint8_t* packed, const uint8_t* key, const uint8_t* child,
