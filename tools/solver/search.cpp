@@ -598,8 +598,8 @@ bool Worker::expand_as(size_t f)
                     } else {
                         copy_key(moved, key, len);
                         packed = to < below
-                                     ? packer.word_passing_down(lifted, key, s, first, to, moved)
-                                     : packer.word_passing_up(lifted, key, s, last, to, moved);
+                                     ? packer.word_passing_by<-1>(lifted, key, s, first, to, moved)
+                                     : packer.word_passing_by<1>(lifted, key, s, last, to, moved);
                         ck = moved;
                     }
                 } else {

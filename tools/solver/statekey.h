@@ -154,42 +154,29 @@ public:
                           int cell, uint8_t* child) const
     {
         if (s > first && key[s - 1] > cell)
-            return word_passing_down(lifted, key, s, first, cell, child);
+            return word_passing_by<-1>(lifted, key, s, first, cell, child);
         if (s < last && key[s + 1] < cell)
-            return word_passing_up(lifted, key, s, last, cell, child);
+            return word_passing_by<1>(lifted, key, s, last, cell, child);
         child[s] = (uint8_t)cell;
         return lifted + share_[(size_t)s * RB_CELLS + (size_t)cell];
     }
-    // The same where the marble is known to pass the one below it (cell below key[s - 1]),
-    // or the one above it (cell above key[s + 1]): the search knows which, from the test
-    // that found it passing.
-    uint64_t word_passing_down(uint64_t lifted, const uint8_t* key, int s, int first, int cell,
-                               uint8_t* child) const
+    // The same where the marble is known to pass the one below it (STEP -1: cell below
+    // key[s - 1]) or the one above it (STEP 1: cell above key[s + 1]), up to slot `end`
+    // (first or last): the search knows which, from the test that found it passing.
+    template <int STEP>
+    uint64_t word_passing_by(uint64_t lifted, const uint8_t* key, int s, int end, int cell,
+                             uint8_t* child) const
     {
         const uint64_t* share = share_.data();
         uint64_t v = lifted;
         // A marble passed goes from its slot to the next one over, into the place the
         // moved one left.
         do {
-            const uint64_t* here = share + (size_t)s * RB_CELLS + key[s - 1];
-            child[s] = key[s - 1];
-            v += here[0] - here[-RB_CELLS];
-            s--;
-        } while (s > first && key[s - 1] > cell);
-        child[s] = (uint8_t)cell;
-        return v + share[(size_t)s * RB_CELLS + (size_t)cell];
-    }
-    uint64_t word_passing_up(uint64_t lifted, const uint8_t* key, int s, int last, int cell,
-                             uint8_t* child) const
-    {
-        const uint64_t* share = share_.data();
-        uint64_t v = lifted;
-        do {
-            const uint64_t* here = share + (size_t)s * RB_CELLS + key[s + 1];
-            child[s] = key[s + 1];
-            v += here[0] - here[RB_CELLS];
-            s++;
-        } while (s < last && key[s + 1] < cell);
+            const uint64_t* here = share + (size_t)s * RB_CELLS + key[s + STEP];
+            child[s] = key[s + STEP];
+            v += here[0] - here[STEP * RB_CELLS];
+            s += STEP;
+        } while (s != end && (STEP < 0 ? key[s - 1] > cell : key[s + 1] < cell));
         child[s] = (uint8_t)cell;
         return v + share[(size_t)s * RB_CELLS + (size_t)cell];
     }
