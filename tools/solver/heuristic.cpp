@@ -526,29 +526,47 @@ int32_t Heuristic::assignment_otherwise(size_t g, size_t p, const uint8_t* key) 
     return -v[0];
 }
 
-// Lanes 4q to 4q + 3 of v, widened.
-template <int Q>
-static V4 quarter(V8 v)
+// Non-negative 32-bit lanes cut at INT16_MAX into 16 bits: one SSE2 instruction.
+static V8 pack_cut(V4 lo, V4 hi)
 {
+#ifdef __SSE2__
+    return (V8)_mm_packs_epi32((__m128i)lo, (__m128i)hi);
+#else
+    const V4 top = INT16_MAX - V4{};
     return __builtin_convertvector(
-        __builtin_shufflevector(v, v, 4 * Q, 4 * Q + 1, 4 * Q + 2, 4 * Q + 3), V4);
+        __builtin_shufflevector(min_lanes(lo, top), min_lanes(hi, top), 0, 1, 2, 3, 4, 5, 6, 7),
+        V8);
+#endif
 }
-// Every lane the smallest of v's, or whether any lane of v is set.
-static V4 least4(V4 v)
+// Each lane the sum of a's and b's, cut at cap: non-negative lanes of at most 2^14 each,
+// whose sum may just pass INT16_MAX, so SSE2 adds them saturated.
+static V8 add_cut(V8 a, V8 b, V8 cap)
 {
-    v = min_lanes(v, __builtin_shufflevector(v, v, 2, 3, 0, 1));
-    return min_lanes(v, __builtin_shufflevector(v, v, 1, 0, 3, 2));
+#ifdef __SSE2__
+    return min_lanes((V8)_mm_adds_epi16((__m128i)a, (__m128i)b), cap);
+#else
+    return __builtin_convertvector(min_lanes(__builtin_convertvector(a, V8w) +
+                                                 __builtin_convertvector(b, V8w),
+                                             __builtin_convertvector(cap, V8w)),
+                                   V8);
+#endif
 }
-static bool any4(V4 v)
+// Two bits for each lane of a comparison's result that is set (lane l: bits 2l, 2l + 1).
+static unsigned lanes_set(V8 v)
 {
-    v |= __builtin_shufflevector(v, v, 2, 3, 0, 1);
-    v |= __builtin_shufflevector(v, v, 1, 0, 3, 2);
-    return v[0] != 0;
+#ifdef __SSE2__
+    return (unsigned)_mm_movemask_epi8((__m128i)v);
+#else
+    unsigned bits = 0;
+    for (int l = 0; l < 8; l++)
+        bits |= v[l] ? 3u << (2 * l) : 0u;
+    return bits;
+#endif
 }
 
 template <int P>
 void Heuristic::add_near_places(size_t g, const uint8_t* key, const uint32_t* mine,
-                                uint32_t* tight) const
+                                int16_t* tight) const
 {
     // 16 placements at a time (8 for the last few), so that each place's nearest marble
     // stays in registers while the marbles go by; for up to six places (P of them), every
@@ -599,12 +617,11 @@ void Heuristic::add_near_places(size_t g, const uint8_t* key, const uint32_t* mi
                 add(near);
             }
         }
+        // Mine cut at FAR_TERM too: out of reach either way.
         for (int c = 0; c < C; c++) {
-            const V4 side[2] = {quarter<0>(total[c]), quarter<1>(total[c])};
-            for (size_t q = 0; q < 2; q++) {
-                size_t p = b + 8 * (size_t)c + 4 * q;
-                store_lanes(tight + p, load4(tight + p) + max_lanes(load4(mine + p), side[q]));
-            }
+            const size_t p = b + 8 * (size_t)c;
+            const V8 own = min_lanes(pack_cut(load4(mine + p), load4(mine + p + 4)), far);
+            store_lanes(tight + p, add_cut(load8(tight + p), max_lanes(own, total[c]), far));
         }
     };
     size_t b = 0;
@@ -616,14 +633,15 @@ void Heuristic::add_near_places(size_t g, const uint8_t* key, const uint32_t* mi
 
 int Heuristic::strongest(int weak, const uint8_t* key, const uint32_t* parts, int enough) const
 {
-    const size_t n = placement_at_.size();
+    const size_t n = placement_at_.size(), groups = groups_.size();
     if (!assign_ || n == 0)
         return weak;
+    const Group* const group = groups_.data();
     auto exact_at = [&](size_t p, uint32_t best) {
         uint32_t total = 0;
-        for (size_t g = 0; g < groups_.size() && total < best; g++) {
+        for (size_t g = 0; g < groups && total < best; g++) {
             // A single place takes the nearest marble: add_up's share already.
-            if (groups_[g].places == 1 && parts)
+            if (group[g].places == 1 && parts)
                 total += parts[g * stride_ + p];
             else
                 total += (uint32_t)assignment(g, p, key);
@@ -632,21 +650,25 @@ int Heuristic::strongest(int weak, const uint8_t* key, const uint32_t* parts, in
     };
     // A tighter filter first, every placement at once: per colour, the larger of the
     // marbles' nearest places and the places' nearest marbles. The assignment is no
-    // smaller than either. Its sums stay far below 2^31, so that they compare as signed
-    // 32 bits (which is what plain SSE2 compares).
-    uint32_t* tight = tight_.data();
-    for (size_t p = 0; p < stride_; p += 4)
-        store_lanes(tight + p, V4{});
-    for (size_t g = 0; g < groups_.size(); g++) {
+    // smaller than either. In 16 bits, cut at FAR_TERM: a placement that comes to it
+    // cannot be filled, and the sums below it stay exact.
+    const V8 far = (int16_t)FAR_TERM - V8{};
+    int16_t* tight = tight_.data();
+    for (size_t p = 0; p < stride_; p += 8)
+        store_lanes(tight + p, V8{});
+    for (size_t g = 0; g < groups; g++) {
         const uint32_t* mine = part_.data();
         if (parts)
             mine = parts + g * stride_;  // add_up's
         else
             terms(g, key, part_.data());
-        switch (groups_[g].places) {
+        switch (group[g].places) {
         case 1:
-            for (size_t p = 0; p < stride_; p++)
-                tight[p] += mine[p];
+            for (size_t p = 0; p < stride_; p += 8)
+                store_lanes(tight + p,
+                            add_cut(load8(tight + p),
+                                    min_lanes(pack_cut(load4(mine + p), load4(mine + p + 4)), far),
+                                    far));
             break;
         case 2: add_near_places<2>(g, key, mine, tight); break;
         case 3: add_near_places<3>(g, key, mine, tight); break;
@@ -658,30 +680,33 @@ int Heuristic::strongest(int weak, const uint8_t* key, const uint32_t* parts, in
     }
     // The placement with the smallest filter first: its assignment is usually the best,
     // and every placement whose filter is no smaller is passed over. The padding (its
-    // filter left half done) comes last of all.
+    // filter left half done) comes last of all, above every filter.
     for (size_t p = n; p < stride_; p++)
-        tight[p] = INT32_MAX;
-    V4 least = INT32_MAX - V4{};
-    for (size_t p = 0; p < stride_; p += 4)
-        least = min_lanes(least, load4(tight + p));
-    least = least4(least);
-    if (least[0] >= (int32_t)FAR_TERM)
+        tight[p] = INT16_MAX;
+    V8 low = load8(tight);
+    for (size_t p = 8; p < stride_; p += 8)
+        low = min_lanes(low, load8(tight + p));
+    const int least = least8(low);
+    if (least >= (int)FAR_TERM)
         return INF;
+    const V8 at_least = (int16_t)least - V8{};
     size_t first = 0;
-    while (!any4(load4(tight + first) == least))
-        first += 4;
-    while (tight[first] != (uint32_t)least[0])
-        first++;
-    uint32_t best = exact_at(first, 2 * FAR_TERM * (uint32_t)groups_.size());
-    tight[first] = best;  // no longer below it
-    // The others in order, eight at a time past those whose filter is not below the best.
+    unsigned hit;
+    while (!(hit = lanes_set(load8(tight + first) == at_least)))
+        first += 8;
+    first += (size_t)__builtin_ctz(hit) / 2;
+    uint32_t best = exact_at(first, 2 * FAR_TERM * (uint32_t)groups);
+    tight[first] = INT16_MAX;  // done; every filter is below it
+    // The others in order, eight at a time, those whose filter is below the best (a
+    // filter is at most FAR_TERM, so the best compares cut at INT16_MAX).
     for (size_t b = 0; b < stride_ && (int64_t)best > (int64_t)enough; b += 8) {
-        const V4 below = (int32_t)best - V4{};
-        if (!any4((load4(tight + b) < below) | (load4(tight + b + 4) < below)))
-            continue;
-        for (size_t p = b; p < b + 8 && (int64_t)best > (int64_t)enough; p++)
-            if (tight[p] < best)
+        const V8 below = (int16_t)std::min(best, (uint32_t)INT16_MAX) - V8{};
+        for (unsigned below_best = lanes_set(load8(tight + b) < below) & 0x5555u;
+             below_best && (int64_t)best > (int64_t)enough; below_best &= below_best - 1) {
+            const size_t p = b + (size_t)__builtin_ctz(below_best) / 2;
+            if ((uint32_t)tight[p] < best)
                 best = std::min(best, exact_at(p, best));
+        }
     }
     return best >= FAR_TERM ? INF : (int)best;
 }
@@ -812,20 +837,8 @@ void Heuristic::nearest_many(size_t g, const uint8_t* key, uint32_t* part, int16
         block(b, std::integral_constant<int, 1>());
 }
 
-// Saturating 16-bit steps for add_up: 32-bit lanes cut at INT16_MAX into 16 bits, and
-// unsigned 16-bit sums and minimums that stop at UINT16_MAX. SSE2 has each in one or two
-// instructions; plain code elsewhere.
-static V8 pack_cut(V4 lo, V4 hi)
-{
-#ifdef __SSE2__
-    return (V8)_mm_packs_epi32((__m128i)lo, (__m128i)hi);
-#else
-    const V4 top = INT16_MAX - V4{};
-    return __builtin_convertvector(
-        __builtin_shufflevector(min_lanes(lo, top), min_lanes(hi, top), 0, 1, 2, 3, 4, 5, 6, 7),
-        V8);
-#endif
-}
+// Saturating 16-bit steps for add_up: unsigned 16-bit sums and minimums that stop at
+// UINT16_MAX. SSE2 has each in one or two instructions; plain code elsewhere.
 static V8 add_saturated(V8 a, V8 b)
 {
 #ifdef __SSE2__

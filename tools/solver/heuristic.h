@@ -109,7 +109,7 @@ private:
     // nearest marbles, added to tight.
     template <int P>
     void add_near_places(size_t g, const uint8_t* key, const uint32_t* mine,
-                         uint32_t* tight) const;
+                         int16_t* tight) const;
     bool exact(size_t g) const { return groups_[g].count == groups_[g].places; }
     const int16_t* costs(size_t g, int cell) const
     {
@@ -169,7 +169,7 @@ private:
     const int16_t* place_cost_ = nullptr;  // [(k * RB_CELLS + cell) * stride_ + p]:
                                            // relaxed distance from cell to figure place
                                            // k in p
-    mutable std::vector<uint32_t> tight_;  // strongest's filter
+    mutable std::vector<int16_t> tight_;  // strongest's filter
     size_t stride_ = 0;              // placements rounded up, padded with FAR_TERM
     const int16_t* cost_ = nullptr;  // [(g * RB_CELLS + cell) * stride_ + p]: the relaxed
                                      // distance from cell to the nearest place of g's
