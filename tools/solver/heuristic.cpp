@@ -355,16 +355,19 @@ static V8 lanes_up(V8 v)
                                    lane_from(3, S), lane_from(4, S), lane_from(5, S),
                                    lane_from(6, S), lane_from(7, S));
 }
+// Lanes moved down by S: lane l takes lane l + S, the highest S lanes come in empty.
+static constexpr int16_t lane_to(int l, int s) { return (int16_t)(l + s < 8 ? l + s : 8); }
+template <int S>
+static V8 lanes_down(V8 v)
+{
+    return __builtin_shufflevector(v, V8{}, lane_to(0, S), lane_to(1, S), lane_to(2, S),
+                                   lane_to(3, S), lane_to(4, S), lane_to(5, S), lane_to(6, S),
+                                   lane_to(7, S));
+}
 template <int J>
 static V8 lane_everywhere(V8 v)
 {
     return __builtin_shufflevector(v, v, J, J, J, J, J, J, J, J);
-}
-// Lane J of v in lane 0, the others rest's.
-template <int J>
-static V8 in_lane_zero(V8 v, V8 rest)
-{
-    return __builtin_shufflevector(v, rest, J, 9, 10, 11, 12, 13, 14, 15);
 }
 // f(J) for J = 0 .. N-1, each J a constant.
 template <typename F, int... J>
@@ -395,19 +398,24 @@ int32_t Heuristic::fill_by_subsets(const int16_t* terms, const uint8_t* cell, in
     const V8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
     auto term = [&](int i) { return load8(terms + (size_t)cell[i] * 8); };
     // The first marble fills one place alone: each single place's subset costs its term,
-    // the empty one nothing, the others are not filled yet.
+    // the empty one nothing, the others are not filled yet. Whole-register shifts and
+    // masks, which SSE2 has, rather than lane by lane.
     V8 best[W];
     for (int w = 0; w < W; w++)
         best[w] = none;
     {
         const V8 first = term(0);
-        V8 empty = none;
-        empty[0] = 0;
-        best[0] = __builtin_shufflevector(first, empty, 8, 0, 1, 11, LOW > 2 ? 2 : 12, 13, 14,
-                                          15);
+        const V8 lane0 = lane == 0;
+        // Lanes 1 and 2 (places 0 and 1) one lane up, lane 4 (place 2) two; lane 0 the
+        // empty subset, the others not filled.
+        V8 singles = (lanes_up<1>(first) & ((lane == 1) | (lane == 2))) |
+                     (none & ~(lane0 | (lane == 1) | (lane == 2)));
+        if constexpr (LOW > 2)
+            singles = (singles & ~(lane == 4)) | (lanes_up<2>(first) & (lane == 4));
+        best[0] = singles;
         each_below<K>([&](auto j) {
             if constexpr (j >= 3)
-                best[1 << (j - 3)] = in_lane_zero<j>(first, none);
+                best[1 << (j - 3)] = (lanes_down<j>(first) & lane0) | (none & ~lane0);
         });
     }
     // A low place can only be given to the lanes whose subset holds it: the others get
