@@ -5,6 +5,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 #include <memory>
 #include <vector>
@@ -181,3 +182,64 @@ private:
     size_t near_size_ = 0;           // of Base::near
     mutable std::vector<uint32_t> part_;     // one colour's terms, or all of them
 };
+
+// Inline in the search's loop over successors, which calls it for every one.
+inline int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
+                                     const uint8_t* /*child_key*/) const
+{
+    const Slot& s = slot_[(size_t)slot];
+    if (!s.cost)
+        return base.value;  // a marble the figure does not ask for, or no placement at all
+    // Eight terms side by side: one SSE2 register on x86-64, plain code elsewhere.
+    typedef int16_t V8 __attribute__((vector_size(16)));
+    auto load8 = [](const int16_t* p) {
+        V8 v;
+        memcpy(&v, p, sizeof v);
+        return v;
+    };
+    auto min_lanes = [](V8 a, V8 b) { return a < b ? a : b; };
+    // In 16 bits, eight placements a register: sums in reach come to at most
+    // DEAD - 1 and sums out of reach are kept as at least SUM_CAP, the change a move
+    // makes is no less than -TERM_CAP and its new term is cut at DEAD; so a sum in reach
+    // stays exact, one that leaves reach comes to DEAD or more, and nothing overflows.
+    const V8 dead = (int16_t)DEAD - V8{};
+    const int16_t* sum = base.near.data();
+    const size_t n = stride_;  // a multiple of 8, and at least 8 with a placement
+    const int16_t* a = s.cost + (size_t)from * n;
+    const int16_t* b = s.cost + (size_t)to * n;
+    // The first eight placements on their own, as most maps have no more: no loop and no
+    // starting minimum.
+    V8 low;
+    if (s.kth) {
+        // The colour counts its k nearest marbles: the moved one's old term leaves that
+        // selection (the next one, or its new term, takes its place) or it was outside
+        // (its new term may push out the k-th). Either way the sum loses the smaller of
+        // its old term and the k-th, and gains the smaller of its new term and the one
+        // next in line: the (k+1)-th when it was inside, else the k-th.
+        const int16_t* kth = sum + s.kth;
+        const int16_t* step = kth + n;
+        auto eight = [&](size_t p) {
+            V8 av = load8(a + p), t = load8(kth + p);
+            V8 rival = t + ((av <= t) & load8(step + p));
+            return load8(sum + p) - min_lanes(av, t) + min_lanes(load8(b + p), rival);
+        };
+        low = eight(0);
+        for (size_t p = 8; p < n; p += 8)
+            low = min_lanes(low, eight(p));
+    } else {
+        // The moved marble's term changes in every placement; nothing else does.
+        auto eight = [&](size_t p) {
+            return load8(sum + p) + min_lanes(load8(b + p) - load8(a + p), dead);
+        };
+        low = eight(0);
+        for (size_t p = 8; p < n; p += 8)
+            low = min_lanes(low, eight(p));
+    }
+    // The smallest lane: halves and quarters swap as 32-bit lanes, and the last swap
+    // leaves the high half alone, one SSE2 instruction each.
+    typedef int32_t Q __attribute__((vector_size(16)));
+    low = min_lanes(low, (V8)__builtin_shufflevector((Q)low, (Q)low, 2, 3, 0, 1));
+    low = min_lanes(low, (V8)__builtin_shufflevector((Q)low, (Q)low, 1, 0, 3, 2));
+    const int smallest = min_lanes(low, __builtin_shufflevector(low, low, 1, 0, 3, 2, 4, 5, 6, 7))[0];
+    return smallest >= DEAD ? (int)INF : smallest;
+}
