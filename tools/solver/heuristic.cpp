@@ -321,19 +321,31 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
             near_size_ += 2 * stride_;
         }
     }
+    sum_size_ = groups * stride_;
     static const Terms nearest[] = {nullptr,
-                                    &Heuristic::nearest_of<1>,
-                                    &Heuristic::nearest_of<2>,
-                                    &Heuristic::nearest_of<3>,
-                                    &Heuristic::nearest_of<4>,
-                                    &Heuristic::nearest_of<5>,
-                                    &Heuristic::nearest_of<6>};
-    terms_.assign(groups, &Heuristic::nearest_many);
+                                    terms_by<&Heuristic::nearest_of<1>>,
+                                    terms_by<&Heuristic::nearest_of<2>>,
+                                    terms_by<&Heuristic::nearest_of<3>>,
+                                    terms_by<&Heuristic::nearest_of<4>>,
+                                    terms_by<&Heuristic::nearest_of<5>>,
+                                    terms_by<&Heuristic::nearest_of<6>>};
+    terms_.assign(groups, terms_by<&Heuristic::nearest_many>);
     for (size_t g = 0; g < groups; g++) {
         if (exact(g))
-            terms_[g] = &Heuristic::exact_terms;
+            terms_[g] = terms_by<&Heuristic::exact_terms>;
         else if (groups_[g].places <= 6)
             terms_[g] = nearest[groups_[g].places];
+    }
+    // Two to six places, by far the most common, go straight to the fill by subsets;
+    // more than three of them only with fewer than MOST_MARBLES marbles.
+    static int32_t (*const by_places[])(const int16_t*, const uint8_t*, int) = {
+        fill_by_subsets<2>, fill_by_subsets<3>, fill_by_subsets<4>, fill_by_subsets<5>,
+        fill_by_subsets<6>};
+    fill_.assign(groups, Fill{nullptr, nullptr});
+    for (size_t g = 0; g < groups; g++) {
+        const int k = groups_[g].places, m = groups_[g].count;
+        if (k >= 2 && k <= 6 && (k <= 3 || m < MOST_MARBLES))
+            fill_[g] = Fill{by_places[k - 2], fill_terms_ + fill_at_[g]};
     }
     if (!placement_at_.empty())
         for (size_t g = 0; g < groups; g++)
@@ -457,14 +469,9 @@ int32_t Heuristic::fill_by_subsets(const int16_t* terms, const uint8_t* cell, in
 
 int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
 {
-    // Two to six places, by far the most common: straight to the fill by subsets.
-    const Group& gr = groups_[g];
-    const int k = gr.places, m = gr.count;
-    static int32_t (*const by_places[])(const int16_t*, const uint8_t*, int) = {
-        fill_by_subsets<2>, fill_by_subsets<3>, fill_by_subsets<4>, fill_by_subsets<5>,
-        fill_by_subsets<6>};
-    if (k >= 2 && k <= 6 && (k <= 3 || m < MOST_MARBLES))
-        return by_places[k - 2](fill_terms_ + fill_at_[g] + p * RB_CELLS * 8, key + gr.first, m);
+    const Fill& f = fill_[g];
+    if (f.fill)
+        return f.fill(f.terms + p * RB_CELLS * 8, key + groups_[g].first, groups_[g].count);
     return assignment_otherwise(g, p, key);
 }
 
@@ -947,8 +954,8 @@ int Heuristic::estimate(const uint8_t* key) const
 void Heuristic::prepare(const uint8_t* key, Base* base, int enough) const
 {
     // Sized once: a search keeps its Bases from one expansion to the next.
-    if (base->sum.size() != groups_.size() * stride_ || base->near.size() != near_size_) {
-        base->sum.assign(groups_.size() * stride_, 0u);
+    if (base->sum.size() != sum_size_ || base->near.size() != near_size_) {
+        base->sum.assign(sum_size_, 0u);
         base->near.assign(near_size_, 0);
     }
     if (placement_at_.empty()) {

@@ -123,7 +123,7 @@ private:
     void terms(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth = nullptr,
                int16_t* step = nullptr) const
     {
-        (this->*terms_[g])(g, key, part, kth, step);
+        terms_[g](*this, g, key, part, kth, step);
     }
     template <int K>
     void nearest_of(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth,
@@ -131,9 +131,26 @@ private:
     void nearest_many(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth,
                       int16_t* step) const;  // more than six places
     void exact_terms(size_t g, const uint8_t* key, uint32_t* part, int16_t*, int16_t*) const;
-    typedef void (Heuristic::*Terms)(size_t, const uint8_t*, uint32_t*, int16_t*,
-                                     int16_t*) const;
+    typedef void (Heuristic::*TermsOf)(size_t, const uint8_t*, uint32_t*, int16_t*,
+                                       int16_t*) const;
+    // A plain function for each of the three, which calls for less than a pointer to a
+    // member.
+    template <TermsOf F>
+    static void terms_by(const Heuristic& h, size_t g, const uint8_t* key, uint32_t* part,
+                         int16_t* kth, int16_t* step)
+    {
+        (h.*F)(g, key, part, kth, step);
+    }
+    typedef void (*Terms)(const Heuristic&, size_t, const uint8_t*, uint32_t*, int16_t*,
+                          int16_t*);
     std::vector<Terms> terms_;  // per colour: which of the three works out its terms
+    // Per colour: the fill by subsets for its number of places, and its fill_terms_,
+    // when it has one (else null).
+    struct Fill {
+        int32_t (*fill)(const int16_t* terms, const uint8_t* cell, int m);
+        const int16_t* terms;
+    };
+    std::vector<Fill> fill_;
     // Each colour's share of every placement's sum of terms into parts (stride_ each);
     // with near, a Base's near too. The smallest sum, INF when out of reach.
     int add_up(const uint8_t* key, uint32_t* parts, int16_t* near = nullptr) const;
@@ -180,6 +197,7 @@ private:
     std::vector<int16_t> pad_;       // per placement: 0, FAR_TERM for the padding
     std::vector<int16_t> zeros_;     // per placement: 0
     size_t near_size_ = 0;           // of Base::near
+    size_t sum_size_ = 0;            // of Base::sum
     mutable std::vector<uint32_t> part_;     // one colour's terms, or all of them
 };
 
