@@ -354,6 +354,11 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
     pad_.assign(stride_, (int16_t)FAR_TERM);
     zeros_.assign(stride_, 0);  // exact_terms' missing marbles
     std::fill_n(pad_.begin(), placement_at_.size(), (int16_t)0);
+    pad_top_.assign(stride_, INT16_MAX);
+    std::fill_n(pad_top_.begin(), placement_at_.size(), (int16_t)0);
+    if (groups <= 64)
+        for (size_t g = 0; g < groups; g++)
+            (groups_[g].places == 1 ? single_ : several_) |= 1ull << g;
     part_.resize(groups * stride_);
     tight_.resize(stride_);
 }
@@ -652,15 +657,20 @@ int Heuristic::strongest(int weak, const uint8_t* key, const uint32_t* parts, in
     if (!assign_ || n == 0)
         return weak;
     const Group* const group = groups_.data();
+    const uint64_t single = single_, several = several_;
     auto exact_at = [&](size_t p, uint32_t best) {
         uint32_t total = 0;
-        for (size_t g = 0; g < groups && total < best; g++) {
-            // A single place takes the nearest marble: add_up's share already.
-            if (group[g].places == 1 && parts)
-                total += parts[g * stride_ + p];
-            else
+        if (!parts || (single | several) == 0) {
+            for (size_t g = 0; g < groups && total < best; g++)
                 total += (uint32_t)assignment(g, p, key);
+            return total;
         }
+        // A single place takes the nearest marble: add_up's share already. The others'
+        // assignments only while the sum is below the best (else it is passed over).
+        for (uint64_t g = single; g; g &= g - 1)
+            total += parts[(size_t)__builtin_ctzll(g) * stride_ + p];
+        for (uint64_t g = several; g && total < best; g &= g - 1)
+            total += (uint32_t)assignment((size_t)__builtin_ctzll(g), p, key);
         return total;
     };
     // A tighter filter first, every placement at once: per colour, the larger of the
@@ -696,8 +706,10 @@ int Heuristic::strongest(int weak, const uint8_t* key, const uint32_t* parts, in
     // The placement with the smallest filter first: its assignment is usually the best,
     // and every placement whose filter is no smaller is passed over. The padding (its
     // filter left half done) comes last of all, above every filter.
-    for (size_t p = n; p < stride_; p++)
-        tight[p] = INT16_MAX;
+    if (n < stride_) {  // all in the last eight
+        const size_t last = stride_ - 8;
+        store_lanes(tight + last, max_lanes(load8(tight + last), load8(pad_top_.data() + last)));
+    }
     V8 low = load8(tight);
     for (size_t p = 8; p < stride_; p += 8)
         low = min_lanes(low, load8(tight + p));

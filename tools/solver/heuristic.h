@@ -196,6 +196,10 @@ private:
     std::vector<size_t> kth_at_;     // per colour: where its k-th terms lie in Base::near
     std::vector<int16_t> pad_;       // per placement: 0, FAR_TERM for the padding
     std::vector<int16_t> zeros_;     // per placement: 0
+    std::vector<int16_t> pad_top_;   // per placement: 0, INT16_MAX for the padding
+    // Bit g for each colour of one place, and of more; neither when there are more than
+    // 64 colours (never, as colours are digits).
+    uint64_t single_ = 0, several_ = 0;
     size_t near_size_ = 0;           // of Base::near
     size_t sum_size_ = 0;            // of Base::sum
     mutable std::vector<uint32_t> part_;     // one colour's terms, or all of them
