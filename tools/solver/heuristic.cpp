@@ -359,6 +359,9 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
     if (groups <= 64)
         for (size_t g = 0; g < groups; g++)
             (groups_[g].places == 1 ? single_ : several_) |= 1ull << g;
+    pairs_only_ = true;
+    for (const Group& g : groups_)
+        pairs_only_ = pairs_only_ && g.places <= 2;
     part_.resize(groups * stride_);
     tight_.resize(stride_);
 }
@@ -651,6 +654,55 @@ void Heuristic::add_near_places(size_t g, const uint8_t* key, const uint32_t* mi
         block(b, std::integral_constant<int, 1>());
 }
 
+void Heuristic::add_pair_fills(size_t g, const uint8_t* key, int16_t* tight) const
+{
+    // The cheapest two distinct marbles, one for each place, are each place's nearest
+    // marble, unless both have the same one: then it goes to one of them and the other
+    // takes its second nearest (the same term when two marbles tie for nearest). So the
+    // marbles go by keeping each place's nearest term, its second nearest and whose the
+    // nearest is (the first of those that tie), 16 placements at a time (8 for the last
+    // few); out of reach counts FAR_TERM, and every sum stops there.
+    const V8 far = (int16_t)FAR_TERM - V8{};
+    const int16_t* const row[2] = {place_rows_[g][0], place_rows_[g][1]};
+    const uint8_t* cell = key + groups_[g].first;
+    const int m = groups_[g].count;
+    const size_t n = placement_at_.size();
+    auto block = [&](size_t b, auto chains) {
+        constexpr int C = chains;
+        V8 near[2][C], next[2][C], whose[2][C];
+        for (int j = 0; j < 2; j++)
+            for (int c = 0; c < C; c++)
+                near[j][c] = next[j][c] = far, whose[j][c] = -1 - V8{};
+        for (int t = 0; t < m; t++) {
+            const size_t at = (size_t)cell[t] * stride_ + b;
+            const V8 me = (int16_t)t - V8{};
+            for (int j = 0; j < 2; j++) {
+                for (int c = 0; c < C; c++) {
+                    const V8 cost = load8(row[j] + at + 8 * c);
+                    const V8 closer = cost < near[j][c];
+                    next[j][c] = min_lanes(next[j][c], max_lanes(near[j][c], cost));
+                    near[j][c] = min_lanes(near[j][c], cost);
+                    whose[j][c] = (whose[j][c] & ~closer) | (me & closer);
+                }
+            }
+        }
+        for (int c = 0; c < C; c++) {
+            const V8 same = whose[0][c] == whose[1][c];
+            const V8 apart = add_cut(near[0][c], near[1][c], far);
+            const V8 shared = min_lanes(add_cut(near[0][c], next[1][c], far),
+                                        add_cut(next[0][c], near[1][c], far));
+            const size_t p = b + 8 * (size_t)c;
+            store_lanes(tight + p,
+                        add_cut(load8(tight + p), (shared & same) | (apart & ~same), far));
+        }
+    };
+    size_t b = 0;
+    for (; b + 8 < n; b += 16)
+        block(b, std::integral_constant<int, 2>());
+    if (b < n)
+        block(b, std::integral_constant<int, 1>());
+}
+
 int Heuristic::strongest(int weak, const uint8_t* key, const uint32_t* parts, int enough) const
 {
     const size_t n = placement_at_.size(), groups = groups_.size();
@@ -695,7 +747,7 @@ int Heuristic::strongest(int weak, const uint8_t* key, const uint32_t* parts, in
                                     min_lanes(pack_cut(load4(mine + p), load4(mine + p + 4)), far),
                                     far));
             break;
-        case 2: add_near_places<2>(g, key, mine, tight); break;
+        case 2: add_pair_fills(g, key, tight); break;
         case 3: add_near_places<3>(g, key, mine, tight); break;
         case 4: add_near_places<4>(g, key, mine, tight); break;
         case 5: add_near_places<5>(g, key, mine, tight); break;
@@ -716,6 +768,8 @@ int Heuristic::strongest(int weak, const uint8_t* key, const uint32_t* parts, in
     const int least = least8(low);
     if (least >= (int)FAR_TERM)
         return INF;
+    if (pairs_only_)
+        return least;  // every colour's share its assignment
     const V8 at_least = (int16_t)least - V8{};
     size_t first = 0;
     unsigned hit;

@@ -111,6 +111,9 @@ private:
     template <int P>
     void add_near_places(size_t g, const uint8_t* key, const uint32_t* mine,
                          int16_t* tight) const;
+    // The same for colour g of two places, its assignment itself (cut at FAR_TERM), every
+    // placement at once.
+    void add_pair_fills(size_t g, const uint8_t* key, int16_t* tight) const;
     bool exact(size_t g) const { return groups_[g].count == groups_[g].places; }
     const int16_t* costs(size_t g, int cell) const
     {
@@ -200,6 +203,7 @@ private:
     // Bit g for each colour of one place, and of more; neither when there are more than
     // 64 colours (never, as colours are digits).
     uint64_t single_ = 0, several_ = 0;
+    bool pairs_only_ = false;  // no colour of more than two places: the filter is exact
     size_t near_size_ = 0;           // of Base::near
     size_t sum_size_ = 0;            // of Base::sum
     mutable std::vector<uint32_t> part_;     // one colour's terms, or all of them
