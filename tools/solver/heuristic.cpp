@@ -341,11 +341,40 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
     static int32_t (*const by_places[])(const int16_t*, const uint8_t*, int) = {
         fill_by_subsets<2>, fill_by_subsets<3>, fill_by_subsets<4>, fill_by_subsets<5>,
         fill_by_subsets<6>};
-    fill_.assign(groups, Fill{nullptr, nullptr});
+    // Four to six places go by bytes first: a marble's terms to each place side by side,
+    // 16 bytes per placement and cell, BYTE_FULL out of reach.
+    static_assert((int)TERM_CAP < (int)BYTE_FULL, "a term in reach fits a byte");
+    static int32_t (*const in_bytes[])(const uint8_t*, const uint8_t*, int) = {
+        fill_by_subsets_in_bytes<4>, fill_by_subsets_in_bytes<5>, fill_by_subsets_in_bytes<6>};
+    std::vector<size_t> bytes_at(groups, 0);
+    size_t bytes_size = 0;
+    for (size_t g = 0; g < groups; g++) {
+        const int k = groups_[g].places, m = groups_[g].count;
+        if (k >= 4 && k <= 6 && m < MOST_MARBLES) {
+            bytes_at[g] = bytes_size;
+            bytes_size += placement_at_.size() * RB_CELLS * 16;
+        }
+    }
+    t->fill_bytes.assign(bytes_size, 0);
+    fill_.assign(groups, Fill{nullptr, nullptr, nullptr, nullptr});
     for (size_t g = 0; g < groups; g++) {
         const int k = groups_[g].places, m = groups_[g].count;
         if (k >= 2 && k <= 6 && (k <= 3 || m < MOST_MARBLES))
-            fill_[g] = Fill{by_places[k - 2], fill_terms_ + fill_at_[g]};
+            fill_[g] = Fill{by_places[k - 2], fill_terms_ + fill_at_[g], nullptr, nullptr};
+        if (k < 4 || k > 6 || m >= MOST_MARBLES)
+            continue;
+        uint8_t* bytes = &t->fill_bytes[bytes_at[g]];
+        for (size_t p = 0; p < placement_at_.size(); p++) {
+            const uint8_t* place = &place_cell_[(p * groups + g) * most_places_];
+            for (int j = 0; j < k; j++) {
+                const uint8_t* d = &dist_[(size_t)place[j] * RB_CELLS];
+                for (int cell = 0; cell < RB_CELLS; cell++)
+                    bytes[(p * RB_CELLS + (size_t)cell) * 16 + (size_t)j] = (uint8_t)(
+                        d[cell] == FAR ? (int)BYTE_FULL : std::min((int)d[cell], (int)TERM_CAP));
+            }
+        }
+        fill_[g].in_bytes = in_bytes[k - 4];
+        fill_[g].bytes = bytes;
     }
     if (!placement_at_.empty())
         for (size_t g = 0; g < groups; g++)
@@ -475,9 +504,101 @@ int32_t Heuristic::fill_by_subsets(const int16_t* terms, const uint8_t* cell, in
     return (int32_t)(fill / NEAR_FAR * FAR_TERM + fill % NEAR_FAR);
 }
 
+// Sixteen bytes side by side, with unsigned sums that stop at 255: one SSE2 instruction;
+// plain code elsewhere.
+typedef uint8_t B16 __attribute__((vector_size(16)));
+static B16 add_bytes_saturated(B16 a, B16 b)
+{
+#ifdef __SSE2__
+    return (B16)_mm_adds_epu8((__m128i)a, (__m128i)b);
+#else
+    B16 s = a + b;
+    return s | (B16)(s < a);
+#endif
+}
+static constexpr int8_t byte_from(int l, int s) { return (int8_t)(l >= s ? l - s : 16); }
+template <int S>
+static B16 bytes_up(B16 v)
+{
+    return __builtin_shufflevector(v, B16{}, byte_from(0, S), byte_from(1, S), byte_from(2, S),
+                                   byte_from(3, S), byte_from(4, S), byte_from(5, S),
+                                   byte_from(6, S), byte_from(7, S), byte_from(8, S),
+                                   byte_from(9, S), byte_from(10, S), byte_from(11, S),
+                                   byte_from(12, S), byte_from(13, S), byte_from(14, S),
+                                   byte_from(15, S));
+}
+template <int J>
+static B16 byte_everywhere(B16 v)
+{
+    return __builtin_shufflevector(v, v, J, J, J, J, J, J, J, J, J, J, J, J, J, J, J, J);
+}
+
+template <int K>
+int32_t Heuristic::fill_by_subsets_in_bytes(const uint8_t* terms, const uint8_t* cell, int m)
+{
+    // As fill_by_subsets, with subset s in byte s % 16 of vector s / 16: the places below
+    // 4 are bytes apart, the others whole vectors apart. Not filled yet is BYTE_FULL,
+    // where every sum stops: a fill below it is exact, as every step of it is no more.
+    enum { W = 1 << (K - 4), LOW = 4 };
+    static_assert(K >= 4 && K <= 6, "one to four vectors");
+    const B16 full = (uint8_t)BYTE_FULL - B16{};
+    const B16 lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const B16 lane0 = (B16)(lane == 0);
+    auto term = [&](int i) { return load_lanes<B16>(terms + (size_t)cell[i] * 16); };
+    B16 best[W];
+    for (int w = 0; w < W; w++)
+        best[w] = full;
+    {
+        const B16 first = term(0);
+        B16 singles = full & ~lane0;
+        each_below<LOW>([&](auto j) {
+            const B16 at = (B16)(lane == (1 << j));
+            singles = (singles & ~at) | (byte_everywhere<j>(first) & at);
+        });
+        best[0] = singles;
+        each_below<K>([&](auto j) {
+            if constexpr (j >= LOW)
+                best[1 << (j - LOW)] = (byte_everywhere<j>(first) & lane0) | (full & ~lane0);
+        });
+    }
+    B16 lacks[LOW];
+    each_below<LOW>([&](auto j) { lacks[j] = full & (B16)((lane & (1 << j)) == 0); });
+    auto next = [&](int i, int need) {
+        const B16 t = term(i);
+        B16 to[K], low[LOW];
+        each_below<K>([&](auto j) { to[j] = byte_everywhere<j>(t); });
+        each_below<LOW>([&](auto j) { low[j] = add_bytes_saturated(to[j], lacks[j]); });
+        for (int w = W - 1; w >= 0; w--) {
+            if (__builtin_popcount((unsigned)w) < need)
+                continue;
+            B16 was = best[w], now = was;
+            each_below<LOW>([&](auto j) {
+                now = min_lanes(now, add_bytes_saturated(bytes_up<1 << j>(was), low[j]));
+            });
+            for (int j = LOW; j < K; j++)
+                if (w >> (j - LOW) & 1)
+                    now = min_lanes(now, add_bytes_saturated(best[w ^ (1 << (j - LOW))], to[j]));
+            best[w] = now;
+        }
+    };
+    const int every = m - (K - LOW);
+    int i = 1;
+    for (; i < every; i++)
+        next(i, 0);
+    for (; i < m; i++)
+        next(i, i - every + 1);
+    return best[W - 1][15];
+}
+
 int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
 {
     const Fill& f = fill_[g];
+    if (f.in_bytes) {
+        const int32_t fill = f.in_bytes(f.bytes + p * RB_CELLS * 16, key + groups_[g].first,
+                                        groups_[g].count);
+        if (fill < BYTE_FULL)
+            return fill;
+    }
     if (f.fill)
         return f.fill(f.terms + p * RB_CELLS * 8, key + groups_[g].first, groups_[g].count);
     return assignment_otherwise(g, p, key);

@@ -100,6 +100,12 @@ private:
     // cheapest fill of every subset of the places, one marble after another.
     template <int K>
     static int32_t fill_by_subsets(const int16_t* terms, const uint8_t* cell, int m);
+    // The same in bytes for K places (4 to 6), sixteen subsets a register, from a
+    // placement's fill_bytes_: exact below BYTE_FULL, else BYTE_FULL (the fill in 16 bits
+    // then tells).
+    enum { BYTE_FULL = 255 };
+    template <int K>
+    static int32_t fill_by_subsets_in_bytes(const uint8_t* terms, const uint8_t* cell, int m);
     // The estimate with the assignment, given the weak one (the answer when it is off).
     // parts: the colours' shares add_up kept for this key (stride_ each), or null.
     // enough: stop at a placement whose assignment is no more than this.
@@ -152,6 +158,8 @@ private:
     struct Fill {
         int32_t (*fill)(const int16_t* terms, const uint8_t* cell, int m);
         const int16_t* terms;
+        int32_t (*in_bytes)(const uint8_t* terms, const uint8_t* cell, int m);  // or null
+        const uint8_t* bytes;
     };
     std::vector<Fill> fill_;
     // Each colour's share of every placement's sum of terms into parts (stride_ each);
@@ -163,6 +171,7 @@ private:
     struct Tables {
         std::vector<uint8_t> dist;
         std::vector<int16_t> place_cost, cost, fill_terms;
+        std::vector<uint8_t> fill_bytes;
     };
     std::shared_ptr<const Tables> tables_;
     const uint8_t* dist_ = nullptr;  // [to * RB_CELLS + from], 255 out of reach
