@@ -341,8 +341,11 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
     static int32_t (*const by_places[])(const int16_t*, const uint8_t*, int) = {
         fill_by_subsets<2>, fill_by_subsets<3>, fill_by_subsets<4>, fill_by_subsets<5>,
         fill_by_subsets<6>};
-    // Four to six places go by bytes first: a marble's terms to each place side by side,
-    // 16 bytes per placement and cell, BYTE_FULL out of reach.
+    // Four to six places go by bytes first: per placement and cell, a marble's term to
+    // each place in all sixteen bytes, the way the fill adds it (so that it need not
+    // spread it itself), BYTE_FULL out of reach; for the four lowest places BYTE_FULL in
+    // the bytes of the subsets without the place, so that it can only go to those that
+    // hold it.
     static_assert((int)TERM_CAP < (int)BYTE_FULL, "a term in reach fits a byte");
     static int32_t (*const in_bytes[])(const uint8_t*, const uint8_t*, int) = {
         fill_by_subsets_in_bytes<4>, fill_by_subsets_in_bytes<5>, fill_by_subsets_in_bytes<6>};
@@ -352,7 +355,7 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
         const int k = groups_[g].places, m = groups_[g].count;
         if (k >= 4 && k <= 6 && m < MOST_MARBLES) {
             bytes_at[g] = bytes_size;
-            bytes_size += placement_at_.size() * RB_CELLS * 16;
+            bytes_size += placement_at_.size() * RB_CELLS * (size_t)k * 16;
         }
     }
     t->fill_bytes.assign(bytes_size, 0);
@@ -368,9 +371,13 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
             const uint8_t* place = &place_cell_[(p * groups + g) * most_places_];
             for (int j = 0; j < k; j++) {
                 const uint8_t* d = &dist_[(size_t)place[j] * RB_CELLS];
-                for (int cell = 0; cell < RB_CELLS; cell++)
-                    bytes[(p * RB_CELLS + (size_t)cell) * 16 + (size_t)j] = (uint8_t)(
-                        d[cell] == FAR ? (int)BYTE_FULL : std::min((int)d[cell], (int)TERM_CAP));
+                for (int cell = 0; cell < RB_CELLS; cell++) {
+                    const int term =
+                        d[cell] == FAR ? (int)BYTE_FULL : std::min((int)d[cell], (int)TERM_CAP);
+                    for (int l = 0; l < 16; l++)
+                        bytes[((p * RB_CELLS + (size_t)cell) * (size_t)k + (size_t)j) * 16 +
+                              (size_t)l] = (uint8_t)(j < 4 && !(l >> j & 1) ? (int)BYTE_FULL : term);
+                }
             }
         }
         fill_[g].in_bytes = in_bytes[k - 4];
@@ -544,30 +551,28 @@ int32_t Heuristic::fill_by_subsets_in_bytes(const uint8_t* terms, const uint8_t*
     const B16 full = (uint8_t)BYTE_FULL - B16{};
     const B16 lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     const B16 lane0 = (B16)(lane == 0);
-    auto term = [&](int i) { return load_lanes<B16>(terms + (size_t)cell[i] * 16); };
+    auto term = [&](int i, int j) {
+        return load_lanes<B16>(terms + ((size_t)cell[i] * K + (size_t)j) * 16);
+    };
     B16 best[W];
     for (int w = 0; w < W; w++)
         best[w] = full;
     {
-        const B16 first = term(0);
         B16 singles = full & ~lane0;
         each_below<LOW>([&](auto j) {
             const B16 at = (B16)(lane == (1 << j));
-            singles = (singles & ~at) | (byte_everywhere<j>(first) & at);
+            singles = (singles & ~at) | (term(0, j) & at);
         });
         best[0] = singles;
         each_below<K>([&](auto j) {
             if constexpr (j >= LOW)
-                best[1 << (j - LOW)] = (byte_everywhere<j>(first) & lane0) | (full & ~lane0);
+                best[1 << (j - LOW)] = (term(0, j) & lane0) | (full & ~lane0);
         });
     }
-    B16 lacks[LOW];
-    each_below<LOW>([&](auto j) { lacks[j] = full & (B16)((lane & (1 << j)) == 0); });
     auto next = [&](int i, int need) {
-        const B16 t = term(i);
-        B16 to[K], low[LOW];
-        each_below<K>([&](auto j) { to[j] = byte_everywhere<j>(t); });
-        each_below<LOW>([&](auto j) { low[j] = add_bytes_saturated(to[j], lacks[j]); });
+        B16 to[K];
+        each_below<K>([&](auto j) { to[j] = term(i, j); });
+        const B16* low = to;
         for (int w = W - 1; w >= 0; w--) {
             if (__builtin_popcount((unsigned)w) < need)
                 continue;
@@ -594,8 +599,9 @@ int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
 {
     const Fill& f = fill_[g];
     if (f.in_bytes) {
-        const int32_t fill = f.in_bytes(f.bytes + p * RB_CELLS * 16, key + groups_[g].first,
-                                        groups_[g].count);
+        const int32_t fill =
+            f.in_bytes(f.bytes + p * RB_CELLS * (size_t)groups_[g].places * 16,
+                       key + groups_[g].first, groups_[g].count);
         if (fill < BYTE_FULL)
             return fill;
     }

@@ -101,8 +101,8 @@ private:
     template <int K>
     static int32_t fill_by_subsets(const int16_t* terms, const uint8_t* cell, int m);
     // The same in bytes for K places (4 to 6), sixteen subsets a register, from a
-    // placement's fill_bytes_: exact below BYTE_FULL, else BYTE_FULL (the fill in 16 bits
-    // then tells).
+    // placement's rows of Tables::fill_bytes (K rows of 16 bytes per cell): exact below
+    // BYTE_FULL, else BYTE_FULL (the fill in 16 bits then tells).
     enum { BYTE_FULL = 255 };
     template <int K>
     static int32_t fill_by_subsets_in_bytes(const uint8_t* terms, const uint8_t* cell, int m);
