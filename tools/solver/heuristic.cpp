@@ -959,6 +959,8 @@ void Heuristic::nearest_of(size_t g, const uint8_t* key, uint32_t* part, int16_t
     const uint8_t* cell = key + gr.first;
     const int m = gr.count;  // at least R
     const V8 dead = (int16_t)DEAD - V8{};
+    const int16_t* const row0 = costs(g, 0);  // cell c's row n further on for each c
+    const size_t n = stride_;
     // Each marble's terms go through the rows like a card through a sorted hand, 16
     // placements at a time (two cards, for two chains at once; one for the last eight).
     // The first R marbles find the rows past them empty: each goes past those before it,
@@ -980,9 +982,10 @@ void Heuristic::nearest_of(size_t g, const uint8_t* key, uint32_t* part, int16_t
             for (int h = 0; h < C; h++)
                 row[h][upto] = card[h];
         };
-        each_below<R>([&](auto t) { deal(costs(g, cell[t]) + b, t); });
+        const int16_t* at = row0 + b;
+        each_below<R>([&](auto t) { deal(at + (size_t)cell[t] * n, t); });
         for (int t = R; t < m; t++)
-            deal(costs(g, cell[t]) + b, std::integral_constant<int, R>());
+            deal(at + (size_t)cell[t] * n, std::integral_constant<int, R>());
         for (int h = 0; h < C; h++) {
             add_rows<K>(row[h], part + b + 8 * h);
             if (kth) {
