@@ -595,7 +595,9 @@ int32_t Heuristic::fill_by_subsets_in_bytes(const uint8_t* terms, const uint8_t*
     return best[W - 1][15];
 }
 
-int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
+// Inline in strongest, which calls it for every placement it fills.
+__attribute__((always_inline)) inline int32_t Heuristic::assignment(size_t g, size_t p,
+                                                                     const uint8_t* key) const
 {
     const Fill& f = fill_[g];
     if (f.in_bytes) {
