@@ -876,7 +876,14 @@ int Heuristic::strongest(int weak, const uint8_t* key, const uint32_t* parts, in
                                     min_lanes(pack_cut(load4(mine + p), load4(mine + p + 4)), far),
                                     far));
             break;
-        case 2: add_pair_fills(g, key, tight); break;
+        case 2:
+            // Its assignment itself pays where it makes the filter the answer; among
+            // colours of more places the nearest places are enough.
+            if (pairs_only_)
+                add_pair_fills(g, key, tight);
+            else
+                add_near_places<2>(g, key, mine, tight);
+            break;
         case 3: add_near_places<3>(g, key, mine, tight); break;
         case 4: add_near_places<4>(g, key, mine, tight); break;
         case 5: add_near_places<5>(g, key, mine, tight); break;
