@@ -374,9 +374,10 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
                 for (int cell = 0; cell < RB_CELLS; cell++) {
                     const int term =
                         d[cell] == FAR ? (int)BYTE_FULL : std::min((int)d[cell], (int)TERM_CAP);
+                    uint8_t* row =
+                        &bytes[((p * RB_CELLS + (size_t)cell) * (size_t)k + (size_t)j) * 16];
                     for (int l = 0; l < 16; l++)
-                        bytes[((p * RB_CELLS + (size_t)cell) * (size_t)k + (size_t)j) * 16 +
-                              (size_t)l] = (uint8_t)(j < 4 && !(l >> j & 1) ? (int)BYTE_FULL : term);
+                        row[l] = (uint8_t)(j < 4 && !(l >> j & 1) ? (int)BYTE_FULL : term);
                 }
             }
         }

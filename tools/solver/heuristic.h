@@ -153,8 +153,9 @@ private:
     typedef void (*Terms)(const Heuristic&, size_t, const uint8_t*, uint32_t*, int16_t*,
                           int16_t*);
     std::vector<Terms> terms_;  // per colour: which of the three works out its terms
-    // Per colour: the fill by subsets for its number of places, and its fill_terms_,
-    // when it has one (else null).
+    // Per colour: the fill by subsets for its number of places and its fill_terms_, and
+    // the fill in bytes first and its rows of Tables::fill_bytes, when it has them (else
+    // null).
     struct Fill {
         int32_t (*fill)(const int16_t* terms, const uint8_t* cell, int m);
         const int16_t* terms;
@@ -199,7 +200,7 @@ private:
     const int16_t* place_cost_ = nullptr;  // [(k * RB_CELLS + cell) * stride_ + p]:
                                            // relaxed distance from cell to figure place
                                            // k in p
-    mutable std::vector<int16_t> tight_;  // strongest's filter
+    mutable std::vector<int16_t> tight_;   // strongest's filter, cut at FAR_TERM
     size_t stride_ = 0;              // placements rounded up, padded with FAR_TERM
     const int16_t* cost_ = nullptr;  // [(g * RB_CELLS + cell) * stride_ + p]: the relaxed
                                      // distance from cell to the nearest place of g's
@@ -275,6 +276,7 @@ inline int Heuristic::estimate_after(const Base& base, int slot, int from, int t
     typedef int32_t Q __attribute__((vector_size(16)));
     low = min_lanes(low, (V8)__builtin_shufflevector((Q)low, (Q)low, 2, 3, 0, 1));
     low = min_lanes(low, (V8)__builtin_shufflevector((Q)low, (Q)low, 1, 0, 3, 2));
-    const int smallest = min_lanes(low, __builtin_shufflevector(low, low, 1, 0, 3, 2, 4, 5, 6, 7))[0];
+    const int smallest =
+        min_lanes(low, __builtin_shufflevector(low, low, 1, 0, 3, 2, 4, 5, 6, 7))[0];
     return smallest >= DEAD ? (int)INF : smallest;
 }
