@@ -179,9 +179,13 @@ void walk_checking_updates(const Level& lv, unsigned seed, int steps, int* updat
 // Checks the estimate, assignment on, against the cheapest fill of the cheapest placement
 // (colour by colour) on the states of a random walk from lv's start, and each move's
 // update of the weak estimate; counts the states checked and the colours with several
-// places and more marbles than places.
+// places and more marbles than places. also(h, board, layout, key, estimate) sees each
+// state checked.
+auto no_more = [](const Heuristic&, const RulesBoard&, const KeyLayout&,
+                  const std::vector<uint8_t>&, int) {};
+template <class Also = decltype(no_more)>
 void check_fills_on_a_walk(const Level& lv, unsigned seed, int steps, int* checked,
-                           int* competing)
+                           int* competing, Also also = no_more)
 {
     int updates = 0, step = 0;
     auto check = [&](const Heuristic& h, const RulesBoard& board, const KeyLayout& layout,
@@ -212,6 +216,7 @@ void check_fills_on_a_walk(const Level& lv, unsigned seed, int steps, int* check
             }
         }
         ASSERT_EQ(h.estimate(key.data()), expect) << "step " << step;
+        also(h, board, layout, key, expect);
         // A search's expanded state: the same, or no more than the bound it asks about.
         for (int enough : {(int)Heuristic::INF, expect, expect - 1}) {
             if (enough < 0)
@@ -460,6 +465,71 @@ TEST(Heuristic, WeakEstimateWithMarblesShutOut)
     }
     EXPECT_GT(checked, 3000);
     EXPECT_GT(shut_out, 200);
+}
+
+// Whether some placement of the figure on open cells has a colour whose marbles can
+// reach its places in fewer than two of its k nearest (*two_terms), or two colours that
+// each have one out of reach there (*two_colours).
+void placements_shut_off(const Heuristic& h, const RulesBoard& board, const KeyLayout& layout,
+                         const std::vector<uint8_t>& key, bool* two_terms, bool* two_colours)
+{
+    *two_terms = *two_colours = false;
+    for (int i = 0; i < board.fig_cols; i++) {
+        for (int j = 0; j < board.fig_rows; j++) {
+            bool open = true;
+            for (int k = 0; k < board.fig_places; k++)
+                open = open && board.tile[rules_board_cell(i, j) + board.fig_delta[k]] != TILE_WALL;
+            if (!open)
+                continue;
+            int colours_out = 0;
+            for (int c = 0; c < 128; c++) {
+                std::vector<int> places;
+                for (int k = 0; k < board.fig_places; k++)
+                    if (board.fig_colour[k] == c)
+                        places.push_back(rules_board_cell(i, j) + board.fig_delta[k]);
+                if (places.empty())
+                    continue;
+                int in_reach = 0;
+                for (int s = 0; s < layout.marbles; s++) {
+                    bool near = false;
+                    for (int place : places)
+                        near = near || h.distance(key[(size_t)s], place) < Heuristic::INF;
+                    in_reach += layout.slot_colour[(size_t)s] == c && near;
+                }
+                const int out = std::max(0, (int)places.size() - in_reach);
+                *two_terms = *two_terms || out >= 2;
+                colours_out += out >= 1;
+            }
+            *two_colours = *two_colours || colours_out >= 2;
+        }
+    }
+}
+
+// Marbles that slide through the one-way doors into the room on the right never come back
+// to the left one, so that the placements there fall out of reach of them, two terms or
+// more of a colour and both colours at once, while those on the right still have their
+// assignment; a third marble of one colour for more marbles than places. The assignment
+// must still be the cheapest fill of the cheapest placement.
+TEST(Heuristic, AssignmentWithPlacementsShutOff)
+{
+    const std::vector<std::string> rows = {"aaaaaaaaaaa", "a0 0 R    a", "a 1 1R    a",
+                                           "a    R    a", "a0   R    a", "aaaaaaaaaaa"};
+    int checked = 0, competing = 0, two_terms = 0, two_colours = 0;
+    auto count = [&](const Heuristic& h, const RulesBoard& board, const KeyLayout& layout,
+                     const std::vector<uint8_t>& key, int estimate) {
+        bool terms = false, colours = false;
+        placements_shut_off(h, board, layout, key, &terms, &colours);
+        two_terms += estimate < Heuristic::INF && terms;
+        two_colours += estimate < Heuristic::INF && colours;
+    };
+    for (unsigned seed = 1; seed <= 20; seed++) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        check_fills_on_a_walk(solver_level(rows, {"01", "10"}), seed, 40, &checked, &competing,
+                              count);
+    }
+    EXPECT_GT(checked, 600);
+    EXPECT_GT(two_terms, 200);
+    EXPECT_GT(two_colours, 150);
 }
 
 }  // namespace

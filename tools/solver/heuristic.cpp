@@ -321,19 +321,68 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
             near_size_ += 2 * stride_;
         }
     }
+    sum_size_ = groups * stride_;
     static const Terms nearest[] = {nullptr,
-                                    &Heuristic::nearest_of<1>,
-                                    &Heuristic::nearest_of<2>,
-                                    &Heuristic::nearest_of<3>,
-                                    &Heuristic::nearest_of<4>,
-                                    &Heuristic::nearest_of<5>,
-                                    &Heuristic::nearest_of<6>};
-    terms_.assign(groups, &Heuristic::nearest_many);
+                                    terms_by<&Heuristic::nearest_of<1>>,
+                                    terms_by<&Heuristic::nearest_of<2>>,
+                                    terms_by<&Heuristic::nearest_of<3>>,
+                                    terms_by<&Heuristic::nearest_of<4>>,
+                                    terms_by<&Heuristic::nearest_of<5>>,
+                                    terms_by<&Heuristic::nearest_of<6>>};
+    terms_.assign(groups, terms_by<&Heuristic::nearest_many>);
     for (size_t g = 0; g < groups; g++) {
         if (exact(g))
-            terms_[g] = &Heuristic::exact_terms;
+            terms_[g] = terms_by<&Heuristic::exact_terms>;
         else if (groups_[g].places <= 6)
             terms_[g] = nearest[groups_[g].places];
+    }
+    // Two to six places, by far the most common, go straight to the fill by subsets;
+    // more than three of them only with fewer than MOST_MARBLES marbles.
+    static int32_t (*const by_places[])(const int16_t*, const uint8_t*, int) = {
+        fill_by_subsets<2>, fill_by_subsets<3>, fill_by_subsets<4>, fill_by_subsets<5>,
+        fill_by_subsets<6>};
+    // Four to six places go by bytes first: per placement and cell, a marble's term to
+    // each place in all sixteen bytes, the way the fill adds it (so that it need not
+    // spread it itself), BYTE_FULL out of reach; for the four lowest places BYTE_FULL in
+    // the bytes of the subsets without the place, so that it can only go to those that
+    // hold it.
+    static_assert((int)TERM_CAP < (int)BYTE_FULL, "a term in reach fits a byte");
+    static int32_t (*const in_bytes[])(const uint8_t*, const uint8_t*, int) = {
+        fill_by_subsets_in_bytes<4>, fill_by_subsets_in_bytes<5>, fill_by_subsets_in_bytes<6>};
+    std::vector<size_t> bytes_at(groups, 0);
+    size_t bytes_size = 0;
+    for (size_t g = 0; g < groups; g++) {
+        const int k = groups_[g].places, m = groups_[g].count;
+        if (k >= 4 && k <= 6 && m < MOST_MARBLES) {
+            bytes_at[g] = bytes_size;
+            bytes_size += placement_at_.size() * RB_CELLS * (size_t)k * 16;
+        }
+    }
+    t->fill_bytes.assign(bytes_size, 0);
+    fill_.assign(groups, Fill{nullptr, nullptr, nullptr, nullptr});
+    for (size_t g = 0; g < groups; g++) {
+        const int k = groups_[g].places, m = groups_[g].count;
+        if (k >= 2 && k <= 6 && (k <= 3 || m < MOST_MARBLES))
+            fill_[g] = Fill{by_places[k - 2], fill_terms_ + fill_at_[g], nullptr, nullptr};
+        if (k < 4 || k > 6 || m >= MOST_MARBLES)
+            continue;
+        uint8_t* bytes = &t->fill_bytes[bytes_at[g]];
+        for (size_t p = 0; p < placement_at_.size(); p++) {
+            const uint8_t* place = &place_cell_[(p * groups + g) * most_places_];
+            for (int j = 0; j < k; j++) {
+                const uint8_t* d = &dist_[(size_t)place[j] * RB_CELLS];
+                for (int cell = 0; cell < RB_CELLS; cell++) {
+                    const int term =
+                        d[cell] == FAR ? (int)BYTE_FULL : std::min((int)d[cell], (int)TERM_CAP);
+                    uint8_t* row =
+                        &bytes[((p * RB_CELLS + (size_t)cell) * (size_t)k + (size_t)j) * 16];
+                    for (int l = 0; l < 16; l++)
+                        row[l] = (uint8_t)(j < 4 && !(l >> j & 1) ? (int)BYTE_FULL : term);
+                }
+            }
+        }
+        fill_[g].in_bytes = in_bytes[k - 4];
+        fill_[g].bytes = bytes;
     }
     if (!placement_at_.empty())
         for (size_t g = 0; g < groups; g++)
@@ -342,6 +391,14 @@ Heuristic::Heuristic(const RulesBoard& start, const KeyLayout& layout)
     pad_.assign(stride_, (int16_t)FAR_TERM);
     zeros_.assign(stride_, 0);  // exact_terms' missing marbles
     std::fill_n(pad_.begin(), placement_at_.size(), (int16_t)0);
+    pad_top_.assign(stride_, INT16_MAX);
+    std::fill_n(pad_top_.begin(), placement_at_.size(), (int16_t)0);
+    if (groups <= 64)
+        for (size_t g = 0; g < groups; g++)
+            (groups_[g].places == 1 ? single_ : several_) |= 1ull << g;
+    pairs_only_ = true;
+    for (const Group& g : groups_)
+        pairs_only_ = pairs_only_ && g.places <= 2;
     part_.resize(groups * stride_);
     tight_.resize(stride_);
 }
@@ -355,16 +412,19 @@ static V8 lanes_up(V8 v)
                                    lane_from(3, S), lane_from(4, S), lane_from(5, S),
                                    lane_from(6, S), lane_from(7, S));
 }
+// Lanes moved down by S: lane l takes lane l + S, the highest S lanes come in empty.
+static constexpr int16_t lane_to(int l, int s) { return (int16_t)(l + s < 8 ? l + s : 8); }
+template <int S>
+static V8 lanes_down(V8 v)
+{
+    return __builtin_shufflevector(v, V8{}, lane_to(0, S), lane_to(1, S), lane_to(2, S),
+                                   lane_to(3, S), lane_to(4, S), lane_to(5, S), lane_to(6, S),
+                                   lane_to(7, S));
+}
 template <int J>
 static V8 lane_everywhere(V8 v)
 {
     return __builtin_shufflevector(v, v, J, J, J, J, J, J, J, J);
-}
-// Lane J of v in lane 0, the others rest's.
-template <int J>
-static V8 in_lane_zero(V8 v, V8 rest)
-{
-    return __builtin_shufflevector(v, rest, J, 9, 10, 11, 12, 13, 14, 15);
 }
 // f(J) for J = 0 .. N-1, each J a constant.
 template <typename F, int... J>
@@ -395,19 +455,24 @@ int32_t Heuristic::fill_by_subsets(const int16_t* terms, const uint8_t* cell, in
     const V8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
     auto term = [&](int i) { return load8(terms + (size_t)cell[i] * 8); };
     // The first marble fills one place alone: each single place's subset costs its term,
-    // the empty one nothing, the others are not filled yet.
+    // the empty one nothing, the others are not filled yet. Whole-register shifts and
+    // masks, which SSE2 has, rather than lane by lane.
     V8 best[W];
     for (int w = 0; w < W; w++)
         best[w] = none;
     {
         const V8 first = term(0);
-        V8 empty = none;
-        empty[0] = 0;
-        best[0] = __builtin_shufflevector(first, empty, 8, 0, 1, 11, LOW > 2 ? 2 : 12, 13, 14,
-                                          15);
+        const V8 lane0 = lane == 0;
+        // Lanes 1 and 2 (places 0 and 1) one lane up, lane 4 (place 2) two; lane 0 the
+        // empty subset, the others not filled.
+        V8 singles = (lanes_up<1>(first) & ((lane == 1) | (lane == 2))) |
+                     (none & ~(lane0 | (lane == 1) | (lane == 2)));
+        if constexpr (LOW > 2)
+            singles = (singles & ~(lane == 4)) | (lanes_up<2>(first) & (lane == 4));
+        best[0] = singles;
         each_below<K>([&](auto j) {
             if constexpr (j >= 3)
-                best[1 << (j - 3)] = in_lane_zero<j>(first, none);
+                best[1 << (j - 3)] = (lanes_down<j>(first) & lane0) | (none & ~lane0);
         });
     }
     // A low place can only be given to the lanes whose subset holds it: the others get
@@ -447,16 +512,104 @@ int32_t Heuristic::fill_by_subsets(const int16_t* terms, const uint8_t* cell, in
     return (int32_t)(fill / NEAR_FAR * FAR_TERM + fill % NEAR_FAR);
 }
 
-int32_t Heuristic::assignment(size_t g, size_t p, const uint8_t* key) const
+// Sixteen bytes side by side, with unsigned sums that stop at 255: one SSE2 instruction;
+// plain code elsewhere.
+typedef uint8_t B16 __attribute__((vector_size(16)));
+static B16 add_bytes_saturated(B16 a, B16 b)
 {
-    // Two to six places, by far the most common: straight to the fill by subsets.
-    const Group& gr = groups_[g];
-    const int k = gr.places, m = gr.count;
-    static int32_t (*const by_places[])(const int16_t*, const uint8_t*, int) = {
-        fill_by_subsets<2>, fill_by_subsets<3>, fill_by_subsets<4>, fill_by_subsets<5>,
-        fill_by_subsets<6>};
-    if (k >= 2 && k <= 6 && (k <= 3 || m < MOST_MARBLES))
-        return by_places[k - 2](fill_terms_ + fill_at_[g] + p * RB_CELLS * 8, key + gr.first, m);
+#ifdef __SSE2__
+    return (B16)_mm_adds_epu8((__m128i)a, (__m128i)b);
+#else
+    B16 s = a + b;
+    return s | (B16)(s < a);
+#endif
+}
+static constexpr int8_t byte_from(int l, int s) { return (int8_t)(l >= s ? l - s : 16); }
+template <int S>
+static B16 bytes_up(B16 v)
+{
+    return __builtin_shufflevector(v, B16{}, byte_from(0, S), byte_from(1, S), byte_from(2, S),
+                                   byte_from(3, S), byte_from(4, S), byte_from(5, S),
+                                   byte_from(6, S), byte_from(7, S), byte_from(8, S),
+                                   byte_from(9, S), byte_from(10, S), byte_from(11, S),
+                                   byte_from(12, S), byte_from(13, S), byte_from(14, S),
+                                   byte_from(15, S));
+}
+template <int J>
+static B16 byte_everywhere(B16 v)
+{
+    return __builtin_shufflevector(v, v, J, J, J, J, J, J, J, J, J, J, J, J, J, J, J, J);
+}
+
+template <int K>
+int32_t Heuristic::fill_by_subsets_in_bytes(const uint8_t* terms, const uint8_t* cell, int m)
+{
+    // As fill_by_subsets, with subset s in byte s % 16 of vector s / 16: the places below
+    // 4 are bytes apart, the others whole vectors apart. Not filled yet is BYTE_FULL,
+    // where every sum stops: a fill below it is exact, as every step of it is no more.
+    enum { W = 1 << (K - 4), LOW = 4 };
+    static_assert(K >= 4 && K <= 6, "one to four vectors");
+    const B16 full = (uint8_t)BYTE_FULL - B16{};
+    const B16 lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const B16 lane0 = (B16)(lane == 0);
+    auto term = [&](int i, int j) {
+        return load_lanes<B16>(terms + ((size_t)cell[i] * K + (size_t)j) * 16);
+    };
+    B16 best[W];
+    for (int w = 0; w < W; w++)
+        best[w] = full;
+    {
+        B16 singles = full & ~lane0;
+        each_below<LOW>([&](auto j) {
+            const B16 at = (B16)(lane == (1 << j));
+            singles = (singles & ~at) | (term(0, j) & at);
+        });
+        best[0] = singles;
+        each_below<K>([&](auto j) {
+            if constexpr (j >= LOW)
+                best[1 << (j - LOW)] = (term(0, j) & lane0) | (full & ~lane0);
+        });
+    }
+    auto next = [&](int i, int need) {
+        B16 to[K];
+        each_below<K>([&](auto j) { to[j] = term(i, j); });
+        const B16* low = to;
+        for (int w = W - 1; w >= 0; w--) {
+            if (__builtin_popcount((unsigned)w) < need)
+                continue;
+            B16 was = best[w], now = was;
+            each_below<LOW>([&](auto j) {
+                now = min_lanes(now, add_bytes_saturated(bytes_up<1 << j>(was), low[j]));
+            });
+            for (int j = LOW; j < K; j++)
+                if (w >> (j - LOW) & 1)
+                    now = min_lanes(now, add_bytes_saturated(best[w ^ (1 << (j - LOW))], to[j]));
+            best[w] = now;
+        }
+    };
+    const int every = m - (K - LOW);
+    int i = 1;
+    for (; i < every; i++)
+        next(i, 0);
+    for (; i < m; i++)
+        next(i, i - every + 1);
+    return best[W - 1][15];
+}
+
+// Inline in strongest, which calls it for every placement it fills.
+__attribute__((always_inline)) inline int32_t Heuristic::assignment(size_t g, size_t p,
+                                                                     const uint8_t* key) const
+{
+    const Fill& f = fill_[g];
+    if (f.in_bytes) {
+        const int32_t fill =
+            f.in_bytes(f.bytes + p * RB_CELLS * (size_t)groups_[g].places * 16,
+                       key + groups_[g].first, groups_[g].count);
+        if (fill < BYTE_FULL)
+            return fill;
+    }
+    if (f.fill)
+        return f.fill(f.terms + p * RB_CELLS * 8, key + groups_[g].first, groups_[g].count);
     return assignment_otherwise(g, p, key);
 }
 
@@ -526,29 +679,47 @@ int32_t Heuristic::assignment_otherwise(size_t g, size_t p, const uint8_t* key) 
     return -v[0];
 }
 
-// Lanes 4q to 4q + 3 of v, widened.
-template <int Q>
-static V4 quarter(V8 v)
+// Non-negative 32-bit lanes cut at INT16_MAX into 16 bits: one SSE2 instruction.
+static V8 pack_cut(V4 lo, V4 hi)
 {
+#ifdef __SSE2__
+    return (V8)_mm_packs_epi32((__m128i)lo, (__m128i)hi);
+#else
+    const V4 top = INT16_MAX - V4{};
     return __builtin_convertvector(
-        __builtin_shufflevector(v, v, 4 * Q, 4 * Q + 1, 4 * Q + 2, 4 * Q + 3), V4);
+        __builtin_shufflevector(min_lanes(lo, top), min_lanes(hi, top), 0, 1, 2, 3, 4, 5, 6, 7),
+        V8);
+#endif
 }
-// Every lane the smallest of v's, or whether any lane of v is set.
-static V4 least4(V4 v)
+// Each lane the sum of a's and b's, cut at cap: non-negative lanes of at most 2^14 each,
+// whose sum may just pass INT16_MAX, so SSE2 adds them saturated.
+static V8 add_cut(V8 a, V8 b, V8 cap)
 {
-    v = min_lanes(v, __builtin_shufflevector(v, v, 2, 3, 0, 1));
-    return min_lanes(v, __builtin_shufflevector(v, v, 1, 0, 3, 2));
+#ifdef __SSE2__
+    return min_lanes((V8)_mm_adds_epi16((__m128i)a, (__m128i)b), cap);
+#else
+    return __builtin_convertvector(min_lanes(__builtin_convertvector(a, V8w) +
+                                                 __builtin_convertvector(b, V8w),
+                                             __builtin_convertvector(cap, V8w)),
+                                   V8);
+#endif
 }
-static bool any4(V4 v)
+// Two bits for each lane of a comparison's result that is set (lane l: bits 2l, 2l + 1).
+static unsigned lanes_set(V8 v)
 {
-    v |= __builtin_shufflevector(v, v, 2, 3, 0, 1);
-    v |= __builtin_shufflevector(v, v, 1, 0, 3, 2);
-    return v[0] != 0;
+#ifdef __SSE2__
+    return (unsigned)_mm_movemask_epi8((__m128i)v);
+#else
+    unsigned bits = 0;
+    for (int l = 0; l < 8; l++)
+        bits |= v[l] ? 3u << (2 * l) : 0u;
+    return bits;
+#endif
 }
 
 template <int P>
 void Heuristic::add_near_places(size_t g, const uint8_t* key, const uint32_t* mine,
-                                uint32_t* tight) const
+                                int16_t* tight) const
 {
     // 16 placements at a time (8 for the last few), so that each place's nearest marble
     // stays in registers while the marbles go by; for up to six places (P of them), every
@@ -599,12 +770,60 @@ void Heuristic::add_near_places(size_t g, const uint8_t* key, const uint32_t* mi
                 add(near);
             }
         }
+        // Mine cut at FAR_TERM too: out of reach either way.
         for (int c = 0; c < C; c++) {
-            const V4 side[2] = {quarter<0>(total[c]), quarter<1>(total[c])};
-            for (size_t q = 0; q < 2; q++) {
-                size_t p = b + 8 * (size_t)c + 4 * q;
-                store_lanes(tight + p, load4(tight + p) + max_lanes(load4(mine + p), side[q]));
+            const size_t p = b + 8 * (size_t)c;
+            const V8 own = min_lanes(pack_cut(load4(mine + p), load4(mine + p + 4)), far);
+            store_lanes(tight + p, add_cut(load8(tight + p), max_lanes(own, total[c]), far));
+        }
+    };
+    size_t b = 0;
+    for (; b + 8 < n; b += 16)
+        block(b, std::integral_constant<int, 2>());
+    if (b < n)
+        block(b, std::integral_constant<int, 1>());
+}
+
+void Heuristic::add_pair_fills(size_t g, const uint8_t* key, int16_t* tight) const
+{
+    // The cheapest two distinct marbles, one for each place, are each place's nearest
+    // marble, unless both have the same one: then it goes to one of them and the other
+    // takes its second nearest (the same term when two marbles tie for nearest). So the
+    // marbles go by keeping each place's nearest term, its second nearest and whose the
+    // nearest is (the first of those that tie), 16 placements at a time (8 for the last
+    // few); out of reach counts FAR_TERM, and every sum stops there.
+    const V8 far = (int16_t)FAR_TERM - V8{};
+    const int16_t* const row[2] = {place_rows_[g][0], place_rows_[g][1]};
+    const uint8_t* cell = key + groups_[g].first;
+    const int m = groups_[g].count;
+    const size_t n = placement_at_.size();
+    auto block = [&](size_t b, auto chains) {
+        constexpr int C = chains;
+        V8 near[2][C], next[2][C], whose[2][C];
+        for (int j = 0; j < 2; j++)
+            for (int c = 0; c < C; c++)
+                near[j][c] = next[j][c] = far, whose[j][c] = -1 - V8{};
+        for (int t = 0; t < m; t++) {
+            const size_t at = (size_t)cell[t] * stride_ + b;
+            const V8 me = (int16_t)t - V8{};
+            for (int j = 0; j < 2; j++) {
+                for (int c = 0; c < C; c++) {
+                    const V8 cost = load8(row[j] + at + 8 * c);
+                    const V8 closer = cost < near[j][c];
+                    next[j][c] = min_lanes(next[j][c], max_lanes(near[j][c], cost));
+                    near[j][c] = min_lanes(near[j][c], cost);
+                    whose[j][c] = (whose[j][c] & ~closer) | (me & closer);
+                }
             }
+        }
+        for (int c = 0; c < C; c++) {
+            const V8 same = whose[0][c] == whose[1][c];
+            const V8 apart = add_cut(near[0][c], near[1][c], far);
+            const V8 shared = min_lanes(add_cut(near[0][c], next[1][c], far),
+                                        add_cut(next[0][c], near[1][c], far));
+            const size_t p = b + 8 * (size_t)c;
+            store_lanes(tight + p,
+                        add_cut(load8(tight + p), (shared & same) | (apart & ~same), far));
         }
     };
     size_t b = 0;
@@ -616,39 +835,56 @@ void Heuristic::add_near_places(size_t g, const uint8_t* key, const uint32_t* mi
 
 int Heuristic::strongest(int weak, const uint8_t* key, const uint32_t* parts, int enough) const
 {
-    const size_t n = placement_at_.size();
+    const size_t n = placement_at_.size(), groups = groups_.size();
     if (!assign_ || n == 0)
         return weak;
+    const Group* const group = groups_.data();
+    const uint64_t single = single_, several = several_;
     auto exact_at = [&](size_t p, uint32_t best) {
         uint32_t total = 0;
-        for (size_t g = 0; g < groups_.size() && total < best; g++) {
-            // A single place takes the nearest marble: add_up's share already.
-            if (groups_[g].places == 1 && parts)
-                total += parts[g * stride_ + p];
-            else
+        if (!parts || (single | several) == 0) {
+            for (size_t g = 0; g < groups && total < best; g++)
                 total += (uint32_t)assignment(g, p, key);
+            return total;
         }
+        // A single place takes the nearest marble: add_up's share already. The others'
+        // assignments only while the sum is below the best (else it is passed over).
+        for (uint64_t g = single; g; g &= g - 1)
+            total += parts[(size_t)__builtin_ctzll(g) * stride_ + p];
+        for (uint64_t g = several; g && total < best; g &= g - 1)
+            total += (uint32_t)assignment((size_t)__builtin_ctzll(g), p, key);
         return total;
     };
     // A tighter filter first, every placement at once: per colour, the larger of the
     // marbles' nearest places and the places' nearest marbles. The assignment is no
-    // smaller than either. Its sums stay far below 2^31, so that they compare as signed
-    // 32 bits (which is what plain SSE2 compares).
-    uint32_t* tight = tight_.data();
-    for (size_t p = 0; p < stride_; p += 4)
-        store_lanes(tight + p, V4{});
-    for (size_t g = 0; g < groups_.size(); g++) {
+    // smaller than either. In 16 bits, cut at FAR_TERM: a placement that comes to it
+    // cannot be filled, and the sums below it stay exact.
+    const V8 far = (int16_t)FAR_TERM - V8{};
+    int16_t* tight = tight_.data();
+    for (size_t p = 0; p < stride_; p += 8)
+        store_lanes(tight + p, V8{});
+    for (size_t g = 0; g < groups; g++) {
         const uint32_t* mine = part_.data();
         if (parts)
             mine = parts + g * stride_;  // add_up's
         else
             terms(g, key, part_.data());
-        switch (groups_[g].places) {
+        switch (group[g].places) {
         case 1:
-            for (size_t p = 0; p < stride_; p++)
-                tight[p] += mine[p];
+            for (size_t p = 0; p < stride_; p += 8)
+                store_lanes(tight + p,
+                            add_cut(load8(tight + p),
+                                    min_lanes(pack_cut(load4(mine + p), load4(mine + p + 4)), far),
+                                    far));
             break;
-        case 2: add_near_places<2>(g, key, mine, tight); break;
+        case 2:
+            // Its assignment itself pays where it makes the filter the answer; among
+            // colours of more places the nearest places are enough.
+            if (pairs_only_)
+                add_pair_fills(g, key, tight);
+            else
+                add_near_places<2>(g, key, mine, tight);
+            break;
         case 3: add_near_places<3>(g, key, mine, tight); break;
         case 4: add_near_places<4>(g, key, mine, tight); break;
         case 5: add_near_places<5>(g, key, mine, tight); break;
@@ -658,30 +894,37 @@ int Heuristic::strongest(int weak, const uint8_t* key, const uint32_t* parts, in
     }
     // The placement with the smallest filter first: its assignment is usually the best,
     // and every placement whose filter is no smaller is passed over. The padding (its
-    // filter left half done) comes last of all.
-    for (size_t p = n; p < stride_; p++)
-        tight[p] = INT32_MAX;
-    V4 least = INT32_MAX - V4{};
-    for (size_t p = 0; p < stride_; p += 4)
-        least = min_lanes(least, load4(tight + p));
-    least = least4(least);
-    if (least[0] >= (int32_t)FAR_TERM)
+    // filter left half done) comes last of all, above every filter.
+    if (n < stride_) {  // all in the last eight
+        const size_t last = stride_ - 8;
+        store_lanes(tight + last, max_lanes(load8(tight + last), load8(pad_top_.data() + last)));
+    }
+    V8 low = load8(tight);
+    for (size_t p = 8; p < stride_; p += 8)
+        low = min_lanes(low, load8(tight + p));
+    const int least = least8(low);
+    if (least >= (int)FAR_TERM)
         return INF;
+    if (pairs_only_)
+        return least;  // every colour's share its assignment
+    const V8 at_least = (int16_t)least - V8{};
     size_t first = 0;
-    while (!any4(load4(tight + first) == least))
-        first += 4;
-    while (tight[first] != (uint32_t)least[0])
-        first++;
-    uint32_t best = exact_at(first, 2 * FAR_TERM * (uint32_t)groups_.size());
-    tight[first] = best;  // no longer below it
-    // The others in order, eight at a time past those whose filter is not below the best.
+    unsigned hit;
+    while (!(hit = lanes_set(load8(tight + first) == at_least)))
+        first += 8;
+    first += (size_t)__builtin_ctz(hit) / 2;
+    uint32_t best = exact_at(first, 2 * FAR_TERM * (uint32_t)groups);
+    tight[first] = INT16_MAX;  // done; every filter is below it
+    // The others in order, eight at a time, those whose filter is below the best (a
+    // filter is at most FAR_TERM, so the best compares cut at INT16_MAX).
     for (size_t b = 0; b < stride_ && (int64_t)best > (int64_t)enough; b += 8) {
-        const V4 below = (int32_t)best - V4{};
-        if (!any4((load4(tight + b) < below) | (load4(tight + b + 4) < below)))
-            continue;
-        for (size_t p = b; p < b + 8 && (int64_t)best > (int64_t)enough; p++)
-            if (tight[p] < best)
+        const V8 below = (int16_t)std::min(best, (uint32_t)INT16_MAX) - V8{};
+        for (unsigned below_best = lanes_set(load8(tight + b) < below) & 0x5555u;
+             below_best && (int64_t)best > (int64_t)enough; below_best &= below_best - 1) {
+            const size_t p = b + (size_t)__builtin_ctz(below_best) / 2;
+            if ((uint32_t)tight[p] < best)
                 best = std::min(best, exact_at(p, best));
+        }
     }
     return best >= FAR_TERM ? INF : (int)best;
 }
@@ -726,6 +969,8 @@ void Heuristic::nearest_of(size_t g, const uint8_t* key, uint32_t* part, int16_t
     const uint8_t* cell = key + gr.first;
     const int m = gr.count;  // at least R
     const V8 dead = (int16_t)DEAD - V8{};
+    const int16_t* const row0 = costs(g, 0);  // cell c's row n further on for each c
+    const size_t n = stride_;
     // Each marble's terms go through the rows like a card through a sorted hand, 16
     // placements at a time (two cards, for two chains at once; one for the last eight).
     // The first R marbles find the rows past them empty: each goes past those before it,
@@ -747,9 +992,10 @@ void Heuristic::nearest_of(size_t g, const uint8_t* key, uint32_t* part, int16_t
             for (int h = 0; h < C; h++)
                 row[h][upto] = card[h];
         };
-        each_below<R>([&](auto t) { deal(costs(g, cell[t]) + b, t); });
+        const int16_t* at = row0 + b;
+        each_below<R>([&](auto t) { deal(at + (size_t)cell[t] * n, t); });
         for (int t = R; t < m; t++)
-            deal(costs(g, cell[t]) + b, std::integral_constant<int, R>());
+            deal(at + (size_t)cell[t] * n, std::integral_constant<int, R>());
         for (int h = 0; h < C; h++) {
             add_rows<K>(row[h], part + b + 8 * h);
             if (kth) {
@@ -812,20 +1058,8 @@ void Heuristic::nearest_many(size_t g, const uint8_t* key, uint32_t* part, int16
         block(b, std::integral_constant<int, 1>());
 }
 
-// Saturating 16-bit steps for add_up: 32-bit lanes cut at INT16_MAX into 16 bits, and
-// unsigned 16-bit sums and minimums that stop at UINT16_MAX. SSE2 has each in one or two
-// instructions; plain code elsewhere.
-static V8 pack_cut(V4 lo, V4 hi)
-{
-#ifdef __SSE2__
-    return (V8)_mm_packs_epi32((__m128i)lo, (__m128i)hi);
-#else
-    const V4 top = INT16_MAX - V4{};
-    return __builtin_convertvector(
-        __builtin_shufflevector(min_lanes(lo, top), min_lanes(hi, top), 0, 1, 2, 3, 4, 5, 6, 7),
-        V8);
-#endif
-}
+// Saturating 16-bit steps for add_up: unsigned 16-bit sums and minimums that stop at
+// UINT16_MAX. SSE2 has each in one or two instructions; plain code elsewhere.
 static V8 add_saturated(V8 a, V8 b)
 {
 #ifdef __SSE2__
@@ -926,8 +1160,8 @@ int Heuristic::estimate(const uint8_t* key) const
 void Heuristic::prepare(const uint8_t* key, Base* base, int enough) const
 {
     // Sized once: a search keeps its Bases from one expansion to the next.
-    if (base->sum.size() != groups_.size() * stride_ || base->near.size() != near_size_) {
-        base->sum.assign(groups_.size() * stride_, 0u);
+    if (base->sum.size() != sum_size_ || base->near.size() != near_size_) {
+        base->sum.assign(sum_size_, 0u);
         base->near.assign(near_size_, 0);
     }
     if (placement_at_.empty()) {
@@ -939,51 +1173,4 @@ void Heuristic::prepare(const uint8_t* key, Base* base, int enough) const
     bool strong = assign_ && base->value < INF && enough >= 0;
     base->strong =
         strong ? strongest(base->value, key, parts, enough >= INF ? -1 : enough) : base->value;
-}
-
-int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
-                              const uint8_t* /*child_key*/) const
-{
-    const Slot& s = slot_[(size_t)slot];
-    if (!s.cost)
-        return base.value;  // a marble the figure does not ask for, or no placement at all
-    // In 16 bits, eight placements a register: sums in reach come to at most
-    // DEAD - 1 and sums out of reach are kept as at least SUM_CAP, the change a move
-    // makes is no less than -TERM_CAP and its new term is cut at DEAD; so a sum in reach
-    // stays exact, one that leaves reach comes to DEAD or more, and nothing overflows.
-    const V8 dead = (int16_t)DEAD - V8{};
-    const int16_t* sum = base.near.data();
-    const size_t n = stride_;  // a multiple of 8, and at least 8 with a placement
-    const int16_t* a = s.cost + (size_t)from * n;
-    const int16_t* b = s.cost + (size_t)to * n;
-    // The first eight placements on their own, as most maps have no more: no loop and no
-    // starting minimum.
-    V8 low;
-    if (s.kth) {
-        // The colour counts its k nearest marbles: the moved one's old term leaves that
-        // selection (the next one, or its new term, takes its place) or it was outside
-        // (its new term may push out the k-th). Either way the sum loses the smaller of
-        // its old term and the k-th, and gains the smaller of its new term and the one
-        // next in line: the (k+1)-th when it was inside, else the k-th.
-        const int16_t* kth = sum + s.kth;
-        const int16_t* step = kth + n;
-        auto eight = [&](size_t p) {
-            V8 av = load8(a + p), t = load8(kth + p);
-            V8 rival = t + ((av <= t) & load8(step + p));
-            return load8(sum + p) - min_lanes(av, t) + min_lanes(load8(b + p), rival);
-        };
-        low = eight(0);
-        for (size_t p = 8; p < n; p += 8)
-            low = min_lanes(low, eight(p));
-    } else {
-        // The moved marble's term changes in every placement; nothing else does.
-        auto eight = [&](size_t p) {
-            return load8(sum + p) + min_lanes(load8(b + p) - load8(a + p), dead);
-        };
-        low = eight(0);
-        for (size_t p = 8; p < n; p += 8)
-            low = min_lanes(low, eight(p));
-    }
-    const int smallest = least8(low);
-    return smallest >= DEAD ? (int)INF : smallest;
 }

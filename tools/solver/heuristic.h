@@ -5,6 +5,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 #include <memory>
 #include <vector>
@@ -99,6 +100,12 @@ private:
     // cheapest fill of every subset of the places, one marble after another.
     template <int K>
     static int32_t fill_by_subsets(const int16_t* terms, const uint8_t* cell, int m);
+    // The same in bytes for K places (4 to 6), sixteen subsets a register, from a
+    // placement's rows of Tables::fill_bytes (K rows of 16 bytes per cell): exact below
+    // BYTE_FULL, else BYTE_FULL (the fill in 16 bits then tells).
+    enum { BYTE_FULL = 255 };
+    template <int K>
+    static int32_t fill_by_subsets_in_bytes(const uint8_t* terms, const uint8_t* cell, int m);
     // The estimate with the assignment, given the weak one (the answer when it is off).
     // parts: the colours' shares add_up kept for this key (stride_ each), or null.
     // enough: stop at a placement whose assignment is no more than this.
@@ -109,7 +116,10 @@ private:
     // nearest marbles, added to tight.
     template <int P>
     void add_near_places(size_t g, const uint8_t* key, const uint32_t* mine,
-                         uint32_t* tight) const;
+                         int16_t* tight) const;
+    // The same for colour g of two places, its assignment itself (cut at FAR_TERM), every
+    // placement at once.
+    void add_pair_fills(size_t g, const uint8_t* key, int16_t* tight) const;
     bool exact(size_t g) const { return groups_[g].count == groups_[g].places; }
     const int16_t* costs(size_t g, int cell) const
     {
@@ -122,7 +132,7 @@ private:
     void terms(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth = nullptr,
                int16_t* step = nullptr) const
     {
-        (this->*terms_[g])(g, key, part, kth, step);
+        terms_[g](*this, g, key, part, kth, step);
     }
     template <int K>
     void nearest_of(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth,
@@ -130,9 +140,29 @@ private:
     void nearest_many(size_t g, const uint8_t* key, uint32_t* part, int16_t* kth,
                       int16_t* step) const;  // more than six places
     void exact_terms(size_t g, const uint8_t* key, uint32_t* part, int16_t*, int16_t*) const;
-    typedef void (Heuristic::*Terms)(size_t, const uint8_t*, uint32_t*, int16_t*,
-                                     int16_t*) const;
+    typedef void (Heuristic::*TermsOf)(size_t, const uint8_t*, uint32_t*, int16_t*,
+                                       int16_t*) const;
+    // A plain function for each of the three, which calls for less than a pointer to a
+    // member.
+    template <TermsOf F>
+    static void terms_by(const Heuristic& h, size_t g, const uint8_t* key, uint32_t* part,
+                         int16_t* kth, int16_t* step)
+    {
+        (h.*F)(g, key, part, kth, step);
+    }
+    typedef void (*Terms)(const Heuristic&, size_t, const uint8_t*, uint32_t*, int16_t*,
+                          int16_t*);
     std::vector<Terms> terms_;  // per colour: which of the three works out its terms
+    // Per colour: the fill by subsets for its number of places and its fill_terms_, and
+    // the fill in bytes first and its rows of Tables::fill_bytes, when it has them (else
+    // null).
+    struct Fill {
+        int32_t (*fill)(const int16_t* terms, const uint8_t* cell, int m);
+        const int16_t* terms;
+        int32_t (*in_bytes)(const uint8_t* terms, const uint8_t* cell, int m);  // or null
+        const uint8_t* bytes;
+    };
+    std::vector<Fill> fill_;
     // Each colour's share of every placement's sum of terms into parts (stride_ each);
     // with near, a Base's near too. The smallest sum, INF when out of reach.
     int add_up(const uint8_t* key, uint32_t* parts, int16_t* near = nullptr) const;
@@ -142,6 +172,7 @@ private:
     struct Tables {
         std::vector<uint8_t> dist;
         std::vector<int16_t> place_cost, cost, fill_terms;
+        std::vector<uint8_t> fill_bytes;
     };
     std::shared_ptr<const Tables> tables_;
     const uint8_t* dist_ = nullptr;  // [to * RB_CELLS + from], 255 out of reach
@@ -169,7 +200,7 @@ private:
     const int16_t* place_cost_ = nullptr;  // [(k * RB_CELLS + cell) * stride_ + p]:
                                            // relaxed distance from cell to figure place
                                            // k in p
-    mutable std::vector<uint32_t> tight_;  // strongest's filter
+    mutable std::vector<int16_t> tight_;   // strongest's filter, cut at FAR_TERM
     size_t stride_ = 0;              // placements rounded up, padded with FAR_TERM
     const int16_t* cost_ = nullptr;  // [(g * RB_CELLS + cell) * stride_ + p]: the relaxed
                                      // distance from cell to the nearest place of g's
@@ -178,6 +209,74 @@ private:
     std::vector<size_t> kth_at_;     // per colour: where its k-th terms lie in Base::near
     std::vector<int16_t> pad_;       // per placement: 0, FAR_TERM for the padding
     std::vector<int16_t> zeros_;     // per placement: 0
+    std::vector<int16_t> pad_top_;   // per placement: 0, INT16_MAX for the padding
+    // Bit g for each colour of one place, and of more; neither when there are more than
+    // 64 colours (never, as colours are digits).
+    uint64_t single_ = 0, several_ = 0;
+    bool pairs_only_ = false;  // no colour of more than two places: the filter is exact
     size_t near_size_ = 0;           // of Base::near
+    size_t sum_size_ = 0;            // of Base::sum
     mutable std::vector<uint32_t> part_;     // one colour's terms, or all of them
 };
+
+// Inline in the search's loop over successors, which calls it for every one.
+inline int Heuristic::estimate_after(const Base& base, int slot, int from, int to,
+                                     const uint8_t* /*child_key*/) const
+{
+    const Slot& s = slot_[(size_t)slot];
+    if (!s.cost)
+        return base.value;  // a marble the figure does not ask for, or no placement at all
+    // Eight terms side by side: one SSE2 register on x86-64, plain code elsewhere.
+    typedef int16_t V8 __attribute__((vector_size(16)));
+    auto load8 = [](const int16_t* p) {
+        V8 v;
+        memcpy(&v, p, sizeof v);
+        return v;
+    };
+    auto min_lanes = [](V8 a, V8 b) { return a < b ? a : b; };
+    // In 16 bits, eight placements a register: sums in reach come to at most
+    // DEAD - 1 and sums out of reach are kept as at least SUM_CAP, the change a move
+    // makes is no less than -TERM_CAP and its new term is cut at DEAD; so a sum in reach
+    // stays exact, one that leaves reach comes to DEAD or more, and nothing overflows.
+    const V8 dead = (int16_t)DEAD - V8{};
+    const int16_t* sum = base.near.data();
+    const size_t n = stride_;  // a multiple of 8, and at least 8 with a placement
+    const int16_t* a = s.cost + (size_t)from * n;
+    const int16_t* b = s.cost + (size_t)to * n;
+    // The first eight placements on their own, as most maps have no more: no loop and no
+    // starting minimum.
+    V8 low;
+    if (s.kth) {
+        // The colour counts its k nearest marbles: the moved one's old term leaves that
+        // selection (the next one, or its new term, takes its place) or it was outside
+        // (its new term may push out the k-th). Either way the sum loses the smaller of
+        // its old term and the k-th, and gains the smaller of its new term and the one
+        // next in line: the (k+1)-th when it was inside, else the k-th.
+        const int16_t* kth = sum + s.kth;
+        const int16_t* step = kth + n;
+        auto eight = [&](size_t p) {
+            V8 av = load8(a + p), t = load8(kth + p);
+            V8 rival = t + ((av <= t) & load8(step + p));
+            return load8(sum + p) - min_lanes(av, t) + min_lanes(load8(b + p), rival);
+        };
+        low = eight(0);
+        for (size_t p = 8; p < n; p += 8)
+            low = min_lanes(low, eight(p));
+    } else {
+        // The moved marble's term changes in every placement; nothing else does.
+        auto eight = [&](size_t p) {
+            return load8(sum + p) + min_lanes(load8(b + p) - load8(a + p), dead);
+        };
+        low = eight(0);
+        for (size_t p = 8; p < n; p += 8)
+            low = min_lanes(low, eight(p));
+    }
+    // The smallest lane: halves and quarters swap as 32-bit lanes, and the last swap
+    // leaves the high half alone, one SSE2 instruction each.
+    typedef int32_t Q __attribute__((vector_size(16)));
+    low = min_lanes(low, (V8)__builtin_shufflevector((Q)low, (Q)low, 2, 3, 0, 1));
+    low = min_lanes(low, (V8)__builtin_shufflevector((Q)low, (Q)low, 1, 0, 3, 2));
+    const int smallest =
+        min_lanes(low, __builtin_shufflevector(low, low, 1, 0, 3, 2, 4, 5, 6, 7))[0];
+    return smallest >= DEAD ? (int)INF : smallest;
+}
