@@ -507,8 +507,9 @@ bool StateStore::move_keys_as(Segment* old, Segment* s) const
         return x >= slots ? x - slots : x;
     };
     // By value but for the run, so that the loop below keeps the table and its sizes in
-    // registers across the calls.
-    auto probe = [&run, &run_end, to, to_stride, tv, slots](uint64_t x) __attribute__((noinline)) {
+    // registers across the calls (named copies: of fixed widths, some are constants).
+    auto probe = [&run, &run_end, to, to_stride = to_stride, tv = tv,
+                  slots](uint64_t x) __attribute__((noinline)) {
         const uint64_t from_x = x;
         if (x >= run && x < run_end)
             x = run_end;
