@@ -176,6 +176,16 @@ void walk_checking_updates(const Level& lv, unsigned seed, int steps, int* updat
     }
 }
 
+// The cells of colour c's figure places with the figure's corner at (i, j).
+std::vector<int> places_of(const RulesBoard& board, int i, int j, int c)
+{
+    std::vector<int> places;
+    for (int k = 0; k < board.fig_places; k++)
+        if (board.fig_colour[k] == c)
+            places.push_back(rules_board_cell(i, j) + board.fig_delta[k]);
+    return places;
+}
+
 // Checks the estimate, assignment on, against the cheapest fill of the cheapest placement
 // (colour by colour) on the states of a random walk from lv's start, and each move's
 // update of the weak estimate; counts the states checked and the colours with several
@@ -199,13 +209,11 @@ void check_fills_on_a_walk(const Level& lv, unsigned seed, int steps, int* check
             for (int j = 0; j < board.fig_rows; j++) {
                 int total = 0;
                 for (int c : colours) {
-                    std::vector<int> cells, places;
+                    std::vector<int> cells;
                     for (int s = 0; s < layout.marbles; s++)
                         if (layout.slot_colour[(size_t)s] == c)
                             cells.push_back(key[(size_t)s]);
-                    for (int k = 0; k < board.fig_places; k++)
-                        if (board.fig_colour[k] == c)
-                            places.push_back(rules_board_cell(i, j) + board.fig_delta[k]);
+                    const std::vector<int> places = places_of(board, i, j, c);
                     *competing += places.size() >= 2 && cells.size() > places.size();
                     int fill = cheapest_fill(h, cells, places);
                     total = fill >= Heuristic::INF ? Heuristic::INF : total + fill;
@@ -385,10 +393,7 @@ int nearest_places_estimate(const Heuristic& h, const RulesBoard& board,
             long total = 0;
             int far = 0, colours_shut = 0;
             for (int c = -1; c < 128; c++) {
-                std::vector<int> places;
-                for (int k = 0; k < board.fig_places; k++)
-                    if (board.fig_colour[k] == c)
-                        places.push_back(rules_board_cell(i, j) + board.fig_delta[k]);
+                const std::vector<int> places = places_of(board, i, j, c);
                 if (places.empty())
                     continue;
                 std::vector<int> terms;
@@ -483,10 +488,7 @@ void placements_shut_off(const Heuristic& h, const RulesBoard& board, const KeyL
                 continue;
             int colours_out = 0;
             for (int c = 0; c < 128; c++) {
-                std::vector<int> places;
-                for (int k = 0; k < board.fig_places; k++)
-                    if (board.fig_colour[k] == c)
-                        places.push_back(rules_board_cell(i, j) + board.fig_delta[k]);
+                const std::vector<int> places = places_of(board, i, j, c);
                 if (places.empty())
                     continue;
                 int in_reach = 0;
