@@ -140,18 +140,19 @@ constexpr uint32_t rules_tile_bit(int tile) { return 1u << tile; }
 
 // Tiles a marble moving in each direction cannot enter: walls, crumbling walls, one-way
 // tiles that do not point its way and the arrow that points against it.
+inline constexpr uint32_t rules_oneway_tiles =
+    rules_tile_bit(TILE_ONEWAY_UP) | rules_tile_bit(TILE_ONEWAY_DOWN) |
+    rules_tile_bit(TILE_ONEWAY_LEFT) | rules_tile_bit(TILE_ONEWAY_RIGHT);
+inline constexpr uint32_t rules_solid_tiles =
+    rules_tile_bit(TILE_WALL) | rules_tile_bit(TILE_CRUMBLE);
 inline constexpr uint32_t rules_closed_to[4] = {
-    rules_tile_bit(TILE_WALL) | rules_tile_bit(TILE_CRUMBLE) | rules_tile_bit(TILE_ONEWAY_DOWN) |
-        rules_tile_bit(TILE_ONEWAY_LEFT) | rules_tile_bit(TILE_ONEWAY_RIGHT) |
+    rules_solid_tiles | (rules_oneway_tiles & ~rules_tile_bit(TILE_ONEWAY_UP)) |
         rules_tile_bit(TILE_ARROW_DOWN),
-    rules_tile_bit(TILE_WALL) | rules_tile_bit(TILE_CRUMBLE) | rules_tile_bit(TILE_ONEWAY_UP) |
-        rules_tile_bit(TILE_ONEWAY_DOWN) | rules_tile_bit(TILE_ONEWAY_LEFT) |
+    rules_solid_tiles | (rules_oneway_tiles & ~rules_tile_bit(TILE_ONEWAY_RIGHT)) |
         rules_tile_bit(TILE_ARROW_LEFT),
-    rules_tile_bit(TILE_WALL) | rules_tile_bit(TILE_CRUMBLE) | rules_tile_bit(TILE_ONEWAY_UP) |
-        rules_tile_bit(TILE_ONEWAY_LEFT) | rules_tile_bit(TILE_ONEWAY_RIGHT) |
+    rules_solid_tiles | (rules_oneway_tiles & ~rules_tile_bit(TILE_ONEWAY_DOWN)) |
         rules_tile_bit(TILE_ARROW_UP),
-    rules_tile_bit(TILE_WALL) | rules_tile_bit(TILE_CRUMBLE) | rules_tile_bit(TILE_ONEWAY_UP) |
-        rules_tile_bit(TILE_ONEWAY_DOWN) | rules_tile_bit(TILE_ONEWAY_RIGHT) |
+    rules_solid_tiles | (rules_oneway_tiles & ~rules_tile_bit(TILE_ONEWAY_LEFT)) |
         rules_tile_bit(TILE_ARROW_RIGHT),
 };
 
